@@ -1,0 +1,39 @@
+#pragma once
+// The diagnostic log. Game code writes its fixed lines through `logInfo`;
+// tests and the scenario runner read what was written back.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace eng {
+
+enum class LogLevel { Info, Warning, Error };
+
+struct LogLine {
+  LogLevel level;
+  std::string text;
+};
+
+class Log {
+ public:
+  void write(LogLevel level, std::string text);
+  const std::vector<LogLine>& lines() const { return lines_; }
+  void clear() { lines_.clear(); }
+  // Counts lines whose text equals `text` exactly.
+  int count(const std::string& text) const;
+  // Called for every line as it is written (the runner's --log prints them).
+  void setEcho(std::function<void(const LogLine&)> echo) { echo_ = std::move(echo); }
+
+ private:
+  std::vector<LogLine> lines_;
+  std::function<void(const LogLine&)> echo_;
+};
+
+// The process's log.
+Log& log();
+inline void logInfo(std::string text) { log().write(LogLevel::Info, std::move(text)); }
+inline void logWarning(std::string text) { log().write(LogLevel::Warning, std::move(text)); }
+inline void logError(std::string text) { log().write(LogLevel::Error, std::move(text)); }
+
+}  // namespace eng

@@ -1,0 +1,57 @@
+#pragma once
+// Builds object trees from JSON scene and template data. Engine-internal.
+//
+// Scene file: {"objects": [OBJECT...]}. Template file: {"object": OBJECT}.
+// OBJECT: {"name": "...", "tag": "...", "layer": "EyeCamLayer" | 8,
+//          "active": true, "survivesLoads": false,
+//          "position": [x,y,z], "euler": [x,y,z] | "rotation": [x,y,z,w],
+//          "scale": [x,y,z],
+//          "components": [{"class": "GamePlay", "enabled": true, FIELD: VALUE...}],
+//          "children": [OBJECT...]}
+// Field values follow the field's type: numbers, strings, booleans, arrays of
+// 2/3/4 numbers for vectors, quaternions and colours, arrays for lists,
+// objects for records; object references are paths from a root of the same
+// file ("Canvas/Timer") or, in a template, from the template's root ("" is
+// the root itself); a component reference is a path (the first component of
+// the field's class there) or {"path": P, "class": C}; resources by name.
+// Any error stops the build with the file and the JSON path of the fault, and
+// nothing is added to the world.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/resources/resources.h"
+#include "engine/scene/scene_object.h"
+
+namespace eng {
+
+struct BuiltScene {
+  std::vector<std::unique_ptr<SceneObject>> roots;
+  std::string error;  // empty on success
+};
+
+struct BuiltObject {
+  std::unique_ptr<SceneObject> root;
+  std::string error;
+};
+
+// Named layers ("Default" = 0 ... "EyeCamLayer", "DestroyableObject").
+int layerByName(const std::string& name);
+std::string layerName(int layer);
+// Bit mask of the named layers.
+int layerMask(const std::vector<std::string>& names);
+
+class SceneBuilder {
+ public:
+  static BuiltScene buildScene(const std::string& file);
+  // Builds from JSON text (`file` names it in messages).
+  static BuiltScene buildSceneText(const std::string& text, const std::string& file);
+  static BuiltObject instantiate(const ObjectTemplate& t);
+  // Parses and checks a template file.
+  static std::shared_ptr<const ObjectTemplate> loadTemplate(const std::string& name, const std::string& file,
+                                                            std::string& err);
+  static std::vector<std::string> readBuildList(const std::string& file, std::string& err);
+};
+
+}  // namespace eng

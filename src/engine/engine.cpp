@@ -1,0 +1,589 @@
+#include "engine/engine.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+#include "engine/core/assert.h"
+#include "engine/data/scene_builder.h"
+
+namespace eng {
+
+namespace {
+Engine* gCurrent = nullptr;
+// Due times are compared with a little slack: a wait of 3 s at 1/60 s per
+// frame must end on frame 180, not 181, whatever the rounding of the sum.
+constexpr double kTimeSlack = 1e-6;
+}  // namespace
+
+namespace detail {
+double routineNow() { return Engine::current().time().timePrecise(); }
+double routineUnscaledNow() { return Engine::current().time().unscaledTimePrecise(); }
+uint64_t routineFrame() { return Engine::current().time().frameCount(); }
+}  // namespace detail
+
+Engine::Engine() {
+  ENG_ASSERT(gCurrent == nullptr, "only one engine at a time");
+  gCurrent = this;
+  store_ = makeMemoryStore();
+  setSceneFolder(std::string(GAME_DATA_DIR) + "/scenes");
+}
+
+Engine::~Engine() {
+  clearWorld();
+  for (auto& r : routines_) r.handle.destroy();
+  routines_.clear();
+  calls_.clear();
+  for (auto& s : services_) s.service->reset();
+  services_.clear();
+  gCurrent = nullptr;
+}
+
+Engine& Engine::current() {
+  ENG_ASSERT(gCurrent != nullptr, "no engine");
+  return *gCurrent;
+}
+
+bool Engine::exists() { return gCurrent != nullptr; }
+
+// ---------------------------------------------------------------- frame loop
+
+void Engine::frame() {
+  time_.frame_++;
+  time_.unscaledDt_ = frameDuration_;
+  time_.dt_ = frameDuration_ * time_.scale_;
+  time_.now_ += time_.dt_;
+  time_.unscaledNow_ += frameDuration_;
+
+  for (auto& s : services_) s.service->beginFrame();
+  if (dirty_) rebuildLists();
+
+  runStarted();     // 1
+  runFixedSteps();  // 2
+  for (Component* c : tickList_)  // 3
+    if (c->live_) c->tick();
+  runCalls();  // 4
+  runRoutines();
+  for (Component* c : lateList_)  // 5
+    if (c->live_) c->lateTick();
+  for (auto& s : services_) s.service->renderPhase();  // 6
+  runRemovals(false);                                  // 7
+  performPendingLoad();
+  for (auto& s : services_) s.service->endFrame();
+  store_->commitFrame();
+}
+
+void Engine::runFrames(int n) {
+  for (int i = 0; i < n; ++i) frame();
+}
+
+void Engine::rebuildLists() {
+  tickList_.clear();
+  lateList_.clear();
+  physicsList_.clear();
+  visList_.clear();
+  forEachObject([&](SceneObject& o) {
+    for (auto& c : o.components_) {
+      uint32_t h = c->class_ ? c->class_->hooks : 0;
+      if (h & kHookTick) tickList_.push_back(c.get());
+      if (h & kHookLateTick) lateList_.push_back(c.get());
+      if (h & kHookPhysicsTick) physicsList_.push_back(c.get());
+    }
+  });
+  dirty_ = false;
+}
+
+void Engine::runStarted() {
+  if (startQueue_.empty()) return;
+  std::vector<Ref<Component>> queue;
+  queue.swap(startQueue_);
+  for (auto& r : queue) {
+    Component* c = r.get();
+    // A component switched off before its first frame starts when it is
+    // switched on again (it is queued again then).
+    if (!c || !c->live_ || c->startedDone_) continue;
+    c->startedDone_ = true;
+    c->started();
+  }
+}
+
+void Engine::runFixedSteps() {
+  time_.fixedAccumulator_ += time_.dt_;
+  const double step = Time::kFixedStep;
+  while (time_.fixedAccumulator_ + kTimeSlack >= step) {
+    time_.fixedAccumulator_ -= step;
+    time_.inFixedStep_ = true;
+    for (Component* c : physicsList_)
+      if (c->live_) c->physicsTick();
+    for (auto& s : services_) s.service->physicsStep(Time::kFixedStep);
+    time_.inFixedStep_ = false;
+  }
+  if (time_.fixedAccumulator_ < 0) time_.fixedAccumulator_ = 0;
+}
+
+void Engine::scheduleCall(Component& c, const std::string& op, float delay, float interval) {
+  if (!c.class_ || !c.class_->operation(op, 0)) {
+    logError("scheduleCall: " + (c.class_ ? c.class_->name : std::string("?")) + " has no operation \"" + op +
+             "\" without arguments");
+    return;
+  }
+  calls_.push_back({Ref<Component>(&c), op, time_.now_ + std::max(0.0f, delay), interval, callSeq_++});
+}
+
+void Engine::cancelCalls(Component& c, const std::string& op) {
+  Ref<Component> r(&c);
+  std::erase_if(calls_, [&](const Call& k) { return k.target == r && k.op == op; });
+}
+
+void Engine::cancelAllCalls(Component& c) {
+  Ref<Component> r(&c);
+  std::erase_if(calls_, [&](const Call& k) { return k.target == r; });
+}
+
+bool Engine::isCallPending(const Component& c, const std::string& op) const {
+  HandleId id = c.handleId();
+  return std::any_of(calls_.begin(), calls_.end(), [&](const Call& k) { return k.target.id() == id && k.op == op; });
+}
+
+void Engine::runCalls() {
+  std::erase_if(calls_, [](const Call& k) { return !k.target; });
+  // Collect what is due now; calls scheduled by these calls wait for the next
+  // frame at the earliest.
+  std::vector<uint64_t> due;
+  for (auto& k : calls_)
+    if (k.due <= time_.now_ + kTimeSlack) due.push_back(k.seq);
+  if (due.empty()) return;
+  std::vector<Call> fire;
+  for (auto& k : calls_)
+    if (std::find(due.begin(), due.end(), k.seq) != due.end()) fire.push_back(k);
+  std::stable_sort(fire.begin(), fire.end(), [](const Call& a, const Call& b) { return a.due < b.due; });
+  for (auto& k : fire) {
+    auto it = std::find_if(calls_.begin(), calls_.end(), [&](const Call& x) { return x.seq == k.seq; });
+    if (it == calls_.end()) continue;  // cancelled by an earlier call this frame
+    Component* c = k.target.get();
+    if (k.interval < 0) {
+      calls_.erase(it);
+    } else {
+      // Repeat from the planned time so the interval does not drift; a zero
+      // interval means once per frame.
+      it->due = k.interval > 0 ? k.due + k.interval : time_.now_ + 1e-9;
+      if (k.interval > 0 && it->due <= time_.now_ + kTimeSlack) it->due = time_.now_ + k.interval;
+    }
+    if (!c) continue;
+    const OperationInfo* op = c->class_->operation(k.op, 0);
+    if (op) op->call(op->isStatic ? nullptr : c, {});
+  }
+}
+
+void Engine::startRoutine(Component& c, TimedRoutine r) {
+  TimedRoutine::Handle h = r.release();
+  if (!h) return;
+  if (!c.object_ || !c.object_->activeInHierarchy()) {
+    // Like starting a routine on an inactive object elsewhere: refused.
+    logWarning("Routine couldn't be started because the object '" + (c.object_ ? c.object_->name() : "") +
+               "' is inactive");
+    h.destroy();
+    return;
+  }
+  Ref<Component> owner(&c);
+  h.resume();
+  // The first run may have ended it, or deactivated or removed its owner.
+  if (h.done() || !owner || !c.object_->activeInHierarchy()) {
+    h.destroy();
+    return;
+  }
+  routines_.push_back({owner, h, false});
+}
+
+void Engine::stopRoutines(Component& c) {
+  // Only marked here: the routine asking may be the one running. The frame's
+  // routine phase (or the engine's end) frees them.
+  HandleId id = c.handleId();
+  for (auto& x : routines_)
+    if (x.owner.id() == id) x.dead = true;
+}
+
+void Engine::runRoutines() {
+  size_t n = routines_.size();  // routines started during this phase wait for the next
+  for (size_t i = 0; i < n; ++i) {
+    if (routines_[i].dead) continue;
+    Component* owner = routines_[i].owner.get();
+    if (!owner || !owner->object_->activeInHierarchy()) {
+      routines_[i].dead = true;
+      continue;
+    }
+    TimedRoutine::Handle h = routines_[i].handle;
+    auto& p = h.promise();
+    bool wake = false;
+    switch (p.wait) {
+      case WaitKind::None: wake = true; break;
+      case WaitKind::Seconds: wake = time_.now_ + kTimeSlack >= p.wakeAt; break;
+      case WaitKind::RealSeconds: wake = time_.unscaledNow_ + kTimeSlack >= p.wakeAt; break;
+      case WaitKind::Frame: wake = time_.frame_ >= p.wakeFrame; break;
+      case WaitKind::Until: wake = !p.until || p.until(); break;
+    }
+    if (!wake) continue;
+    p.wait = WaitKind::None;
+    h.resume();
+    if (h.done()) routines_[i].dead = true;
+  }
+  std::erase_if(routines_, [](Routine& x) {
+    if (!x.dead) {
+      Component* o = x.owner.get();
+      if (o && o->object_->activeInHierarchy()) return false;
+    }
+    x.handle.destroy();
+    return true;
+  });
+}
+
+// ---------------------------------------------------------------- lifecycle
+
+void Engine::refreshComponent(Component& c) {
+  SceneObject& o = *c.object_;
+  if (!o.inWorld_) return;
+  bool active = o.activeInHierarchy();
+  if (active && !c.createdDone_) {
+    c.createdDone_ = true;
+    c.created();
+  }
+  // A hook may have changed the object or the flag: read them again.
+  bool want = o.inWorld_ && o.activeInHierarchy() && c.enabledSelf_ && c.createdDone_ && !c.removalQueued_;
+  if (want && !c.live_) {
+    c.live_ = true;
+    if (!c.startedDone_ && c.class_ && (c.class_->hooks & (kHookStarted | kHookTick))) startQueue_.push_back(&c);
+    c.enabled();
+  } else if (!want && c.live_) {
+    c.live_ = false;
+    c.disabled();
+  }
+  if (!o.activeInHierarchy()) stopRoutines(c);
+}
+
+void Engine::refreshTree(SceneObject& o) {
+  Ref<SceneObject> keep(&o);
+  for (size_t i = 0; i < o.components_.size(); ++i) {
+    refreshComponent(*o.components_[i]);
+    if (!keep) return;
+  }
+  for (size_t i = 0; i < o.children_.size(); ++i) refreshTree(*o.children_[i]);
+}
+
+void Engine::adoptRoots(std::vector<std::unique_ptr<SceneObject>> objs) {
+  std::vector<Ref<SceneObject>> added;
+  for (auto& o : objs) {
+    std::function<void(SceneObject&)> mark = [&](SceneObject& x) {
+      x.inWorld_ = true;
+      for (auto& ch : x.children_) mark(*ch);
+    };
+    mark(*o);
+    added.push_back(o.get());
+    roots_.push_back(std::move(o));
+  }
+  dirty_ = true;
+  for (auto& r : added)
+    if (r) refreshTree(*r);
+}
+
+SceneObject& Engine::createObject(const std::string& name, SceneObject* parent) {
+  auto o = std::make_unique<SceneObject>(name);
+  SceneObject& ref = *o;
+  ref.inWorld_ = true;
+  if (parent) {
+    ref.parent_ = parent;
+    ref.inWorld_ = parent->inWorld_;
+    parent->children_.push_back(std::move(o));
+  } else {
+    roots_.push_back(std::move(o));
+  }
+  dirty_ = true;
+  return ref;
+}
+
+SceneObject* Engine::spawn(const ObjectTemplate& t) {
+  auto built = SceneBuilder::instantiate(t);
+  if (!built.root) {
+    logError(built.error);
+    return nullptr;
+  }
+  SceneObject* p = built.root.get();
+  std::vector<std::unique_ptr<SceneObject>> v;
+  v.push_back(std::move(built.root));
+  adoptRoots(std::move(v));
+  return p;
+}
+
+SceneObject* Engine::spawn(const ObjectTemplate& t, Vec3 position, Quat rotation) {
+  auto built = SceneBuilder::instantiate(t);
+  if (!built.root) {
+    logError(built.error);
+    return nullptr;
+  }
+  SceneObject* p = built.root.get();
+  p->localPos_ = position;
+  p->localRot_ = rotation.normalized();
+  std::vector<std::unique_ptr<SceneObject>> v;
+  v.push_back(std::move(built.root));
+  adoptRoots(std::move(v));
+  return p;
+}
+
+void Engine::remove(SceneObject& o, float delay) {
+  removals_.push_back({o.handleId(), false, time_.now_ + std::max(0.0f, delay)});
+  if (delay <= 0) o.removalQueued_ = true;
+}
+
+void Engine::remove(Component& c, float delay) {
+  removals_.push_back({c.handleId(), true, time_.now_ + std::max(0.0f, delay)});
+}
+
+void Engine::runRemovals(bool all) {
+  if (removals_.empty()) return;
+  std::vector<Removal> due;
+  std::erase_if(removals_, [&](const Removal& r) {
+    if (all || r.due <= time_.now_ + kTimeSlack) {
+      due.push_back(r);
+      return true;
+    }
+    return false;
+  });
+  for (auto& r : due) {
+    // Look the target up again: it may be gone already (removed twice, or
+    // with its parent).
+    Handled* h = handles().get(r.target);
+    if (!h) continue;
+    if (r.isComponent) {
+      if (auto* c = dynamic_cast<Component*>(h)) destroyComponent(*c);
+    } else if (auto* o = dynamic_cast<SceneObject*>(h)) {
+      destroyObject(*o);
+    }
+  }
+}
+
+void Engine::notifyRemoved(SceneObject& o) {
+  for (auto& c : o.components_) {
+    c->removalQueued_ = true;
+    if (c->live_) {
+      c->live_ = false;
+      c->disabled();
+    }
+  }
+  for (auto& ch : o.children_) notifyRemoved(*ch);
+  for (auto& c : o.components_) {
+    stopRoutines(*c);
+    for (auto& s : services_) s.service->componentRemoved(*c);
+  }
+}
+
+void Engine::destroyObject(SceneObject& o) {
+  Ref<SceneObject> keep(&o);
+  o.removalQueued_ = true;
+  notifyRemoved(o);
+  if (!keep) return;
+  dirty_ = true;
+  if (o.parent_) {
+    o.parent_->detachChild(&o);  // the returned owner frees it here
+  } else {
+    std::erase_if(roots_, [&](const std::unique_ptr<SceneObject>& p) { return p.get() == &o; });
+  }
+}
+
+void Engine::destroyComponent(Component& c) {
+  Ref<Component> keep(&c);
+  c.removalQueued_ = true;
+  if (c.live_) {
+    c.live_ = false;
+    c.disabled();
+  }
+  if (!keep) return;
+  stopRoutines(c);
+  for (auto& s : services_) s.service->componentRemoved(c);
+  auto& comps = c.object_->components_;
+  dirty_ = true;
+  std::erase_if(comps, [&](const std::unique_ptr<Component>& p) { return p.get() == &c; });
+}
+
+void Engine::clearWorld() {
+  removals_.clear();
+  while (!roots_.empty()) destroyObject(*roots_.back());
+  pendingLoad_.reset();
+  dirty_ = true;
+}
+
+void Engine::forEachObject(const std::function<void(SceneObject&)>& f) const {
+  std::function<void(SceneObject&)> walk = [&](SceneObject& o) {
+    f(o);
+    for (size_t i = 0; i < o.children_.size(); ++i) walk(*o.children_[i]);
+  };
+  for (size_t i = 0; i < roots_.size(); ++i) walk(*roots_[i]);
+}
+
+// ---------------------------------------------------------------- finding
+
+SceneObject* Engine::findWithTag(const std::string& tag) const {
+  SceneObject* found = nullptr;
+  std::function<bool(SceneObject&)> walk = [&](SceneObject& o) {
+    if (!o.activeSelf_) return false;
+    if (o.tag_ == tag && !o.removalQueued_) {
+      found = &o;
+      return true;
+    }
+    for (auto& c : o.children_)
+      if (walk(*c)) return true;
+    return false;
+  };
+  for (auto& r : roots_)
+    if (walk(*r)) break;
+  return found;
+}
+
+std::vector<SceneObject*> Engine::findAllWithTag(const std::string& tag) const {
+  std::vector<SceneObject*> out;
+  std::function<void(SceneObject&)> walk = [&](SceneObject& o) {
+    if (!o.activeSelf_) return;
+    if (o.tag_ == tag && !o.removalQueued_) out.push_back(&o);
+    for (auto& c : o.children_) walk(*c);
+  };
+  for (auto& r : roots_) walk(*r);
+  return out;
+}
+
+SceneObject* Engine::find(const std::string& nameOrPath) const {
+  if (nameOrPath.find('/') != std::string::npos) {
+    size_t slash = nameOrPath.find('/');
+    std::string first = nameOrPath.substr(0, slash);
+    for (auto& r : roots_)
+      if (r->name_ == first) {
+        SceneObject* o = r->find(nameOrPath.substr(slash + 1));
+        if (o && o->activeInHierarchy()) return o;
+      }
+    return nullptr;
+  }
+  SceneObject* found = nullptr;
+  std::function<bool(SceneObject&)> walk = [&](SceneObject& o) {
+    if (!o.activeSelf_) return false;
+    if (o.name_ == nameOrPath) {
+      found = &o;
+      return true;
+    }
+    for (auto& c : o.children_)
+      if (walk(*c)) return true;
+    return false;
+  };
+  for (auto& r : roots_)
+    if (walk(*r)) break;
+  return found;
+}
+
+Component* Engine::findComponent(const ClassInfo& cls, bool includeInactive) const {
+  Component* found = nullptr;
+  std::function<bool(SceneObject&)> walk = [&](SceneObject& o) {
+    if (!includeInactive && !o.activeSelf_) return false;
+    for (auto& c : o.components_)
+      if (cls.isInstance(c.get())) {
+        found = c.get();
+        return true;
+      }
+    for (auto& ch : o.children_)
+      if (walk(*ch)) return true;
+    return false;
+  };
+  for (auto& r : roots_)
+    if (walk(*r)) break;
+  return found;
+}
+
+std::vector<Component*> Engine::findComponents(const ClassInfo& cls, bool includeInactive) const {
+  std::vector<Component*> out;
+  std::function<void(SceneObject&)> walk = [&](SceneObject& o) {
+    if (!includeInactive && !o.activeSelf_) return;
+    for (auto& c : o.components_)
+      if (cls.isInstance(c.get())) out.push_back(c.get());
+    for (auto& ch : o.children_) walk(*ch);
+  };
+  for (auto& r : roots_) walk(*r);
+  return out;
+}
+
+// ---------------------------------------------------------------- scenes
+
+void Engine::setSceneFolder(std::string dir) {
+  sceneDir_ = std::move(dir);
+  buildList_.clear();
+  std::string err;
+  buildList_ = SceneBuilder::readBuildList(sceneDir_ + "/build.json", err);
+  if (!err.empty()) logError(err);
+}
+
+int Engine::buildIndexOf(const std::string& name) const {
+  for (size_t i = 0; i < buildList_.size(); ++i)
+    if (buildList_[i] == name) return static_cast<int>(i);
+  return -1;
+}
+
+void Engine::loadScene(const std::string& name) { pendingLoad_ = LoadRequest{name, buildIndexOf(name)}; }
+
+void Engine::loadScene(int buildIndex) {
+  if (buildIndex < 0 || buildIndex >= static_cast<int>(buildList_.size())) {
+    logError("Cannot load scene: build index " + std::to_string(buildIndex) + " is out of range (build list has " +
+             std::to_string(buildList_.size()) + " scenes)");
+    return;
+  }
+  pendingLoad_ = LoadRequest{buildList_[buildIndex], buildIndex};
+}
+
+void Engine::performPendingLoad() {
+  if (!pendingLoad_) return;
+  LoadRequest req = *pendingLoad_;
+  pendingLoad_.reset();
+  SceneLoadResult r = loadSceneFile(req.name, req.index);
+  if (!r.ok) logError(r.error);
+}
+
+SceneLoadResult Engine::loadSceneNow(const std::string& name) {
+  pendingLoad_.reset();
+  return loadSceneFile(name, buildIndexOf(name));
+}
+
+SceneLoadResult Engine::loadSceneFile(const std::string& name, int index) {
+  std::string file = sceneDir_ + "/" + name + ".json";
+  if (name.empty() || name.find('/') != std::string::npos || name.find("..") != std::string::npos ||
+      !std::filesystem::exists(file))
+    return {false, "Scene '" + name + "' couldn't be loaded: no such scene in " + sceneDir_};
+  // Build first: a broken file leaves the current scene as it was.
+  auto built = SceneBuilder::buildScene(file);
+  if (!built.error.empty()) return {false, built.error};
+
+  removals_.clear();
+  for (size_t i = roots_.size(); i-- > 0;) {
+    if (i >= roots_.size()) continue;
+    if (!roots_[i]->survives_) destroyObject(*roots_[i]);
+  }
+  activeScene_ = name;
+  activeIndex_ = index;
+  adoptRoots(std::move(built.roots));
+  rebuildLists();
+  std::vector<Ref<Component>> wanting;
+  forEachObject([&](SceneObject& o) {
+    for (auto& c : o.components_)
+      if (c->class_ && (c->class_->hooks & kHookSceneLoaded)) wanting.push_back(c.get());
+  });
+  for (auto& r : wanting)
+    if (Component* c = r.get(); c && c->live_) c->sceneLoaded(index);
+  return {true, ""};
+}
+
+// ---------------------------------------------------------------- store
+
+void Engine::setStore(std::unique_ptr<SaveStore> s) {
+  ENG_ASSERT(s != nullptr, "the engine always has a store");
+  store_ = std::move(s);
+}
+
+std::unique_ptr<SaveStore> Engine::takeStore() {
+  auto s = std::move(store_);
+  store_ = makeMemoryStore();
+  return s;
+}
+
+}  // namespace eng

@@ -1,0 +1,228 @@
+#pragma once
+// The engine: owns the loaded objects, runs the frame loop, the delayed calls,
+// the routines, removals, scene loads and the store, and hosts the services.
+//
+// One frame (`frame()`), in this order:
+//   1. `started` for components that need it
+//   2. fixed steps of 0.02 scaled s: `physicsTick` on every component, then
+//      each service's physics step (which dispatches contact/zone hooks)
+//   3. `tick`
+//   4. due delayed calls, then due routines
+//   5. `lateTick`
+//   6. services' render phase (visibility hooks, `postProcess`)
+//   7. due removals take effect
+//   then a requested scene load, then the store commits the frame.
+// Objects created during a frame get their frame hooks from the next frame.
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <typeindex>
+#include <vector>
+
+#include "engine/core/log.h"
+#include "engine/core/random.h"
+#include "engine/resources/resources.h"
+#include "engine/scene/scene_object.h"
+#include "engine/store/save_store.h"
+#include "engine/time/routine.h"
+#include "engine/time/time.h"
+
+namespace eng {
+
+// A subsystem plugged into the frame loop (physics, input, audio, render...).
+class EngineService {
+ public:
+  virtual ~EngineService() = default;
+  // Before step 1 (input sampling).
+  virtual void beginFrame() {}
+  // Step 2, after every `physicsTick` of this fixed step.
+  virtual void physicsStep(float /*dt*/) {}
+  // Step 6.
+  virtual void renderPhase() {}
+  // After the frame's removals and scene load.
+  virtual void endFrame() {}
+  // A component or object is about to be destroyed (still readable).
+  virtual void componentRemoved(Component& /*c*/) {}
+  // Every object is about to go (engine reset).
+  virtual void reset() {}
+};
+
+struct SceneLoadResult {
+  bool ok = false;
+  std::string error;
+};
+
+class Engine {
+ public:
+  Engine();
+  ~Engine();
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  // The engine of this process; only one exists at a time.
+  static Engine& current();
+  static bool exists();
+
+  // --- frame loop ---
+  void frame();
+  void runFrames(int n);
+  // Unscaled seconds per frame of the headless loop (default 1/60).
+  void setFrameDuration(double s) { frameDuration_ = s; }
+  double frameDuration() const { return frameDuration_; }
+  Time& time() { return time_; }
+
+  // --- objects ---
+  // A new empty active root object in the world.
+  SceneObject& createObject(const std::string& name, SceneObject* parent = nullptr);
+  // Copies a template into the world with no parent; `created`/`enabled`
+  // have run when it returns. Null (and a log line) when the template is bad.
+  SceneObject* spawn(const ObjectTemplate& t, Vec3 position, Quat rotation);
+  SceneObject* spawn(const ObjectTemplate& t);
+  // Queues removal at the end of the frame, or `delay` scaled seconds later.
+  void remove(SceneObject& o, float delay = 0);
+  void remove(Component& c, float delay = 0);
+  const std::vector<std::unique_ptr<SceneObject>>& roots() const { return roots_; }
+  // Calls `f` on every object in scene order (depth first), inactive included.
+  void forEachObject(const std::function<void(SceneObject&)>& f) const;
+
+  // --- finding ---
+  SceneObject* findWithTag(const std::string& tag) const;
+  std::vector<SceneObject*> findAllWithTag(const std::string& tag) const;
+  // By name, or by path "A/B/C" from a root; active objects only.
+  SceneObject* find(const std::string& nameOrPath) const;
+  Component* findComponent(const ClassInfo& cls, bool includeInactive = false) const;
+  std::vector<Component*> findComponents(const ClassInfo& cls, bool includeInactive = false) const;
+  template <class T>
+  T* findComponent(bool includeInactive = false) const {
+    return static_cast<T*>(findComponent(classInfoOf<T>(), includeInactive));
+  }
+  template <class T>
+  std::vector<T*> findComponents(bool includeInactive = false) const {
+    std::vector<T*> out;
+    for (Component* c : findComponents(classInfoOf<T>(), includeInactive)) out.push_back(static_cast<T*>(c));
+    return out;
+  }
+
+  // --- scenes ---
+  // Build list: data/scenes/build.json ({"scenes": [names...]}), name <-> index.
+  void setSceneFolder(std::string dir);
+  const std::string& sceneFolder() const { return sceneDir_; }
+  const std::vector<std::string>& buildList() const { return buildList_; }
+  int buildIndexOf(const std::string& name) const;
+  // Requests a load that happens after the current frame.
+  void loadScene(const std::string& name);
+  void loadScene(int buildIndex);
+  bool loadPending() const { return pendingLoad_.has_value(); }
+  // Loads at once (between frames: the runner, the app's start).
+  SceneLoadResult loadSceneNow(const std::string& name);
+  const std::string& activeSceneName() const { return activeScene_; }
+  int activeSceneIndex() const { return activeIndex_; }
+
+  // --- store ---
+  SaveStore& store() { return *store_; }
+  void setStore(std::unique_ptr<SaveStore> s);
+  std::unique_ptr<SaveStore> takeStore();
+
+  // --- services ---
+  template <class S>
+  S& addService(std::unique_ptr<S> s) {
+    S& ref = *s;
+    services_.push_back({typeid(S), std::move(s)});
+    return ref;
+  }
+  template <class S>
+  S* service() const {
+    for (auto& e : services_)
+      if (e.type == typeid(S)) return static_cast<S*>(e.service.get());
+    return nullptr;
+  }
+
+  // --- delayed calls and routines (normally through Component) ---
+  void scheduleCall(Component& c, const std::string& op, float delay, float interval);
+  void cancelCalls(Component& c, const std::string& op);
+  void cancelAllCalls(Component& c);
+  bool isCallPending(const Component& c, const std::string& op) const;
+  size_t pendingCallCount() const { return calls_.size(); }
+  void startRoutine(Component& c, TimedRoutine r);
+  void stopRoutines(Component& c);
+  size_t routineCount() const { return routines_.size(); }
+
+  // --- engine side ---
+  // Brings a component's hooks in line with its object's state.
+  void refreshComponent(Component& c);
+  void refreshTree(SceneObject& o);
+  // Adds built objects to the world and runs their hooks.
+  void adoptRoots(std::vector<std::unique_ptr<SceneObject>> objs);
+  void structureChanged() { dirty_ = true; }
+  // Drops every object without ceremony-free shortcuts: hooks run.
+  void clearWorld();
+
+ private:
+  struct Call {
+    Ref<Component> target;
+    std::string op;
+    double due;
+    float interval;  // < 0: once
+    uint64_t seq;
+  };
+  struct Routine {
+    Ref<Component> owner;
+    TimedRoutine::Handle handle;
+    bool dead;
+  };
+  struct Removal {
+    HandleId target;
+    bool isComponent;
+    double due;
+  };
+  struct ServiceEntry {
+    std::type_index type;
+    std::unique_ptr<EngineService> service;
+  };
+
+  void rebuildLists();
+  void runStarted();
+  void runFixedSteps();
+  void runCalls();
+  void runRoutines();
+  void runRemovals(bool all);
+  void destroyObject(SceneObject& o);
+  void destroyComponent(Component& c);
+  void notifyRemoved(SceneObject& o);
+  void performPendingLoad();
+  SceneLoadResult loadSceneFile(const std::string& name, int index);
+
+  Time time_;
+  double frameDuration_ = 1.0 / 60.0;
+  std::vector<std::unique_ptr<SceneObject>> roots_;
+  bool dirty_ = true;
+  std::vector<Component*> tickList_, lateList_, physicsList_, visList_;
+  std::vector<Ref<Component>> startQueue_;
+  std::vector<Call> calls_;
+  uint64_t callSeq_ = 0;
+  std::vector<Routine> routines_;
+  std::vector<Removal> removals_;
+  std::unique_ptr<SaveStore> store_;
+  std::vector<ServiceEntry> services_;
+
+  std::string sceneDir_;
+  std::vector<std::string> buildList_;
+  struct LoadRequest {
+    std::string name;
+    int index;
+  };
+  std::optional<LoadRequest> pendingLoad_;
+  std::string activeScene_;
+  int activeIndex_ = -1;
+};
+
+// Shorthands for game code.
+inline Engine& engine() { return Engine::current(); }
+inline Time& gameTime() { return Engine::current().time(); }
+inline SaveStore& store() { return Engine::current().store(); }
+inline void remove(SceneObject& o, float delay = 0) { Engine::current().remove(o, delay); }
+inline SceneObject* spawn(const ObjectTemplate& t, Vec3 p, Quat r) { return Engine::current().spawn(t, p, r); }
+
+}  // namespace eng

@@ -1,0 +1,260 @@
+#pragma once
+// The class registry: every component class, engine or game, registers its
+// name, fields (private ones marked), statics and public operations once at
+// start-up. One registry serves scene data, button bindings, delayed calls by
+// name and the scenario runner.
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <typeindex>
+#include <vector>
+
+#include "engine/reflect/type_info.h"
+
+namespace eng {
+
+class Component;
+
+// Which hooks a class overrides; a component joins a per-frame list only for
+// the hooks it has.
+enum HookBits : uint32_t {
+  kHookTick = 1u << 0,
+  kHookLateTick = 1u << 1,
+  kHookPhysicsTick = 1u << 2,
+  kHookStarted = 1u << 3,
+  kHookSceneLoaded = 1u << 4,
+  kHookVisibility = 1u << 5,
+  kHookPostProcess = 1u << 6,
+};
+
+struct OperationInfo {
+  std::string name;
+  std::vector<const TypeInfo*> params;
+  const TypeInfo* result = nullptr;  // null: no result
+  bool isStatic = false;
+  // `self` is ignored by statics. Arguments have been checked against
+  // `params` by `invoke` below.
+  std::function<Value(Component* self, const ValueList& args)> call;
+};
+
+class ClassInfo {
+ public:
+  std::string name;
+  std::type_index type = typeid(void);
+  const ClassInfo* base = nullptr;
+  uint32_t hooks = 0;
+  std::function<std::unique_ptr<Component>()> create;  // null for abstract classes
+  std::function<bool(const Component*)> isInstance;
+  std::vector<FieldInfo> fields;
+  std::vector<FieldInfo> statics;
+  std::vector<OperationInfo> operations;
+  std::vector<std::function<void()>> staticResets;
+
+  // Looks in this class, then its bases.
+  const FieldInfo* field(const std::string& n) const;
+  const FieldInfo* staticField(const std::string& n) const;
+  // Every operation of that name (overloads differ by parameter count).
+  const OperationInfo* operation(const std::string& n, size_t argCount) const;
+  bool hasOperation(const std::string& n) const;
+  bool isA(const ClassInfo& other) const;
+};
+
+// Calls an operation with arguments converted to its parameter types.
+// Returns false with `err` set on an argument count or type mismatch.
+bool invoke(const OperationInfo& op, Component* self, const ValueList& args, Value* result, std::string& err);
+
+class ClassRegistry {
+ public:
+  template <class T>
+  ClassInfo& add(const std::string& name);
+
+  const ClassInfo* find(const std::string& name) const;
+  const ClassInfo* find(std::type_index t) const;
+  const std::vector<ClassInfo*>& all() const { return order_; }
+  // Puts every registered static back to the value it had when its class was
+  // registered (a restart of the app, for the scenario runner).
+  void resetStatics();
+
+ private:
+  ClassInfo& insert(std::unique_ptr<ClassInfo> info);
+  std::map<std::string, std::unique_ptr<ClassInfo>> byName_;
+  std::map<std::type_index, ClassInfo*> byType_;
+  std::vector<ClassInfo*> order_;
+};
+
+ClassRegistry& classes();
+
+// The class info of T, registering T under its C++ name if nobody did (test
+// fixtures); game classes register explicitly with their own names.
+template <class T>
+const ClassInfo& classInfoOf();
+
+namespace detail {
+template <class T, class Sig>
+struct MemberFn;
+template <class T, class R, class... A>
+struct MemberFn<T, R (T::*)(A...)> {
+  using Result = R;
+  using Args = std::tuple<std::decay_t<A>...>;
+};
+
+template <class Tuple, size_t... I>
+bool convertArgs(Tuple& t, const ValueList& args, std::string& err, std::index_sequence<I...>) {
+  bool ok = true;
+  size_t i = 0;
+  ((ok = ok && (typeOf<std::tuple_element_t<I, Tuple>>().set(&std::get<I>(t), args[I], err) ||
+                (err = "argument " + std::to_string(I + 1) + ": " + err, false)),
+    ++i),
+   ...);
+  (void)i;
+  return ok;
+}
+
+template <class... A>
+std::vector<const TypeInfo*> paramTypes() {
+  return {&typeOf<std::decay_t<A>>()...};
+}
+
+template <class R, class Tuple, class F, size_t... I>
+Value callWith(F&& f, Tuple& t, std::index_sequence<I...>) {
+  if constexpr (std::is_void_v<R>) {
+    f(std::get<I>(t)...);
+    return Value();
+  } else {
+    return typeOf<std::decay_t<R>>().get(&static_cast<const std::decay_t<R>&>(f(std::get<I>(t)...)));
+  }
+}
+
+template <class R, class... A>
+OperationInfo makeOperation(const char* name, bool isStatic, std::function<R(Component*, A...)> fn) {
+  OperationInfo op;
+  op.name = name;
+  op.isStatic = isStatic;
+  op.params = paramTypes<A...>();
+  if constexpr (!std::is_void_v<R>) op.result = &typeOf<std::decay_t<R>>();
+  op.call = [fn](Component* self, const ValueList& args) -> Value {
+    std::tuple<std::decay_t<A>...> t;
+    std::string err;
+    convertArgs(t, args, err, std::index_sequence_for<A...>{});
+    if constexpr (std::is_void_v<R>) {
+      std::apply([&](auto&... a) { fn(self, a...); }, t);
+      return Value();
+    } else {
+      std::decay_t<R> r = std::apply([&](auto&... a) { return fn(self, a...); }, t);
+      return typeOf<std::decay_t<R>>().get(&r);
+    }
+  };
+  return op;
+}
+
+template <class T>
+uint32_t hookMaskOf();
+}  // namespace detail
+
+// Lists a class's fields, statics and operations. Used in a class's
+// `static void bind(ClassBinder<T>&)`.
+template <class T>
+class ClassBinder {
+ public:
+  explicit ClassBinder(ClassInfo& info) : info_(info) {}
+
+  template <class F>
+  ClassBinder& field(const char* name, F T::*member) {
+    FieldInfo f;
+    f.name = name;
+    f.type = &typeOf<F>();
+    // Owners are passed as Component*; the cast to T goes through it so that
+    // classes with several bases land on the right address.
+    f.address = [member](void* o) -> void* { return &(static_cast<T*>(static_cast<Component*>(o))->*member); };
+    info_.fields.push_back(std::move(f));
+    return *this;
+  }
+  template <class F>
+  ClassBinder& privateField(const char* name, F T::*member) {
+    field(name, member);
+    info_.fields.back().isPrivate = true;
+    return *this;
+  }
+  // A value behind accessors: `get` returns it, `set` stores it (null: read-only).
+  template <class F>
+  ClassBinder& property(const char* name, F (T::*get)() const, void (T::*set)(F) = nullptr) {
+    FieldInfo f;
+    f.name = name;
+    f.type = &typeOf<std::decay_t<F>>();
+    f.getProperty = [get](void* o) {
+      std::decay_t<F> v = (static_cast<T*>(static_cast<Component*>(o))->*get)();
+      return typeOf<std::decay_t<F>>().get(&v);
+    };
+    if (set)
+      f.setProperty = [set](void* o, const Value& v, std::string& err) {
+        std::decay_t<F> x{};
+        if (!typeOf<std::decay_t<F>>().set(&x, v, err)) return false;
+        (static_cast<T*>(static_cast<Component*>(o))->*set)(x);
+        return true;
+      };
+    info_.fields.push_back(std::move(f));
+    return *this;
+  }
+  template <class F>
+  ClassBinder& property(const char* name, const F& (T::*get)() const, void (T::*set)(const F&)) {
+    FieldInfo f;
+    f.name = name;
+    f.type = &typeOf<F>();
+    f.getProperty = [get](void* o) { return typeOf<F>().get(&(static_cast<T*>(static_cast<Component*>(o))->*get)()); };
+    f.setProperty = [set](void* o, const Value& v, std::string& err) {
+      F x{};
+      if (!typeOf<F>().set(&x, v, err)) return false;
+      (static_cast<T*>(static_cast<Component*>(o))->*set)(x);
+      return true;
+    };
+    info_.fields.push_back(std::move(f));
+    return *this;
+  }
+  template <class F>
+  ClassBinder& staticField(const char* name, F* ptr) {
+    FieldInfo f;
+    f.name = name;
+    f.type = &typeOf<F>();
+    f.address = [ptr](void*) -> void* { return ptr; };
+    info_.statics.push_back(std::move(f));
+    F initial = *ptr;
+    info_.staticResets.push_back([ptr, initial] { *ptr = initial; });
+    return *this;
+  }
+  template <class R, class... A>
+  ClassBinder& op(const char* name, R (T::*fn)(A...)) {
+    info_.operations.push_back(detail::makeOperation<R, std::decay_t<A>...>(
+        name, false, std::function<R(Component*, std::decay_t<A>...)>([fn](Component* self, std::decay_t<A>... a) -> R {
+          return (static_cast<T*>(self)->*fn)(a...);
+        })));
+    return *this;
+  }
+  template <class R, class... A>
+  ClassBinder& op(const char* name, R (T::*fn)(A...) const) {
+    info_.operations.push_back(detail::makeOperation<R, std::decay_t<A>...>(
+        name, false, std::function<R(Component*, std::decay_t<A>...)>([fn](Component* self, std::decay_t<A>... a) -> R {
+          return (static_cast<const T*>(self)->*fn)(a...);
+        })));
+    return *this;
+  }
+  template <class R, class... A>
+  ClassBinder& staticOp(const char* name, R (*fn)(A...)) {
+    info_.operations.push_back(detail::makeOperation<R, std::decay_t<A>...>(
+        name, true,
+        std::function<R(Component*, std::decay_t<A>...)>([fn](Component*, std::decay_t<A>... a) -> R { return fn(a...); })));
+    return *this;
+  }
+
+ private:
+  ClassInfo& info_;
+};
+
+template <class T>
+concept BindableClass = requires(ClassBinder<T>& b) { T::bind(b); };
+
+}  // namespace eng
+
+#include "engine/reflect/class_info_impl.h"

@@ -1,0 +1,91 @@
+#pragma once
+// Weak handles. Every object and component owns a slot in one table; a handle
+// is the slot index plus the slot's generation, so a handle to something that
+// has been removed tests as not set everywhere, and never dangles.
+
+#include <cstdint>
+#include <vector>
+
+namespace eng {
+
+struct HandleId {
+  uint32_t index = 0;
+  uint32_t generation = 0;  // 0: not set
+  constexpr bool operator==(const HandleId&) const = default;
+};
+
+class Handled;
+
+class HandleTable {
+ public:
+  HandleId add(Handled* h);
+  void remove(HandleId id);
+  Handled* get(HandleId id) const {
+    if (id.generation == 0 || id.index >= slots_.size()) return nullptr;
+    const Slot& s = slots_[id.index];
+    return s.generation == id.generation ? s.ptr : nullptr;
+  }
+  size_t liveCount() const { return slots_.size() - free_.size(); }
+
+ private:
+  struct Slot {
+    Handled* ptr = nullptr;
+    uint32_t generation = 0;
+  };
+  std::vector<Slot> slots_;
+  std::vector<uint32_t> free_;
+};
+
+HandleTable& handles();
+
+// Base of everything a handle can name. Not copyable: the slot belongs to
+// this one instance.
+class Handled {
+ public:
+  Handled() : id_(handles().add(this)) {}
+  Handled(const Handled&) = delete;
+  Handled& operator=(const Handled&) = delete;
+  virtual ~Handled() { handles().remove(id_); }
+  HandleId handleId() const { return id_; }
+
+ private:
+  HandleId id_;
+};
+
+// Weak reference to a T (a SceneObject or a component class).
+template <class T>
+class Ref {
+ public:
+  Ref() = default;
+  Ref(std::nullptr_t) {}
+  Ref(T* p) : id_(p ? static_cast<const Handled*>(p)->handleId() : HandleId{}) {}
+  Ref(T& p) : Ref(&p) {}
+  template <class U>
+    requires std::is_convertible_v<U*, T*>
+  Ref(const Ref<U>& o) : Ref(static_cast<T*>(o.get())) {}
+
+  T* get() const {
+    Handled* h = handles().get(id_);
+    // dynamic_cast: a slot may be reused by another kind after removal, but the
+    // generation check already rejects that; the cast keeps the type honest.
+    return h ? dynamic_cast<T*>(h) : nullptr;
+  }
+  T* operator->() const { return get(); }
+  T& operator*() const { return *get(); }
+  explicit operator bool() const { return get() != nullptr; }
+  bool isSet() const { return get() != nullptr; }
+  HandleId id() const { return id_; }
+  void reset() { id_ = {}; }
+  // Two handles are equal when they name the same live thing, or are both unset.
+  template <class U>
+  bool operator==(const Ref<U>& o) const {
+    return static_cast<const void*>(dynamicHandled()) == static_cast<const void*>(o.dynamicHandled());
+  }
+  bool operator==(std::nullptr_t) const { return get() == nullptr; }
+  Handled* dynamicHandled() const { return handles().get(id_); }
+
+ private:
+  HandleId id_;
+};
+
+}  // namespace eng

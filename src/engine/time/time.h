@@ -1,0 +1,40 @@
+#pragma once
+// Frame time. `deltaTime` is the unscaled frame duration times the global
+// time scale (0 while paused); inside `physicsTick` it is the fixed step.
+// Scaled and unscaled clocks are kept in double so that long sessions do not
+// drift, and read out as float like the rest of the game's numbers.
+
+#include <cstdint>
+
+namespace eng {
+
+class Time {
+ public:
+  static constexpr float kFixedStep = 0.02f;
+
+  float deltaTime() const { return inFixedStep_ ? kFixedStep : static_cast<float>(dt_); }
+  float unscaledDeltaTime() const { return static_cast<float>(unscaledDt_); }
+  float fixedDeltaTime() const { return kFixedStep; }
+  // Scaled seconds since the start.
+  float time() const { return static_cast<float>(now_); }
+  double timePrecise() const { return now_; }
+  float unscaledTime() const { return static_cast<float>(unscaledNow_); }
+  double unscaledTimePrecise() const { return unscaledNow_; }
+  float timeScale() const { return scale_; }
+  // Negative values are a caller bug in other engines; here they clamp to 0.
+  void setTimeScale(float s) { scale_ = s < 0 ? 0 : s; }
+  uint64_t frameCount() const { return frame_; }
+  int targetFrameRate() const { return targetFps_; }
+  void setTargetFrameRate(int fps) { targetFps_ = fps; }
+  bool inFixedStep() const { return inFixedStep_; }
+
+ private:
+  friend class Engine;
+  double dt_ = 0, unscaledDt_ = 0, now_ = 0, unscaledNow_ = 0, fixedAccumulator_ = 0;
+  float scale_ = 1;
+  uint64_t frame_ = 0;
+  int targetFps_ = -1;
+  bool inFixedStep_ = false;
+};
+
+}  // namespace eng
