@@ -1,0 +1,370 @@
+// The SQLite store: the file it writes, what it refuses to open, locking.
+
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "engine/store/save_store.h"
+#include "store_test_util.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using store_test::ErrorCapture;
+using store_test::RawDb;
+using store_test::readBytes;
+using store_test::ScratchDir;
+using store_test::writeBytes;
+
+std::unique_ptr<eng::SaveStore> openOk(const std::string& path, eng::SqliteStoreOptions opts = {}) {
+  auto r = eng::openSqliteStore(path, opts);
+  EXPECT_TRUE(r.store) << r.error;
+  EXPECT_EQ(r.error, "");
+  return std::move(r.store);
+}
+
+// Number of committed transactions in a WAL file (frames whose "database size
+// after commit" field is set), counting the frames of the current WAL
+// generation only.
+int walCommits(const std::string& walPath) {
+  const std::string b = readBytes(walPath);
+  if (b.size() < 32) return 0;
+  auto be32 = [&](size_t off) {
+    return (uint32_t{uint8_t(b[off])} << 24) | (uint32_t{uint8_t(b[off + 1])} << 16) |
+           (uint32_t{uint8_t(b[off + 2])} << 8) | uint32_t{uint8_t(b[off + 3])};
+  };
+  const uint32_t pageSize = be32(8), salt1 = be32(16), salt2 = be32(20);
+  int commits = 0;
+  for (size_t off = 32; off + 24 + pageSize <= b.size(); off += 24 + pageSize) {
+    if (be32(off + 8) != salt1 || be32(off + 12) != salt2) break;
+    if (be32(off + 4) != 0) ++commits;
+  }
+  return commits;
+}
+
+TEST(SqliteStore, ValuesPersistAcrossReopenAfterCommit) {
+  ScratchDir dir;
+  const std::string path = dir.file("save.db");
+  const std::string quote = "it's \"quoted\"; DROP TABLE kv; --";
+  {
+    auto s = openOk(path);
+    s->setInt("TotalEarning", 1234);
+    s->setInt("neg", -77);
+    s->setInt("max", INT32_MAX);
+    s->setInt("min", INT32_MIN);
+    s->setString("name", "Zo\xC3\xAB");
+    s->setString(quote, quote);
+    s->setString("nul", std::string("a\0b", 3));
+    s->commitFrame();
+  }
+  auto s = openOk(path);
+  EXPECT_EQ(s->getInt("TotalEarning"), 1234);
+  EXPECT_EQ(s->getInt("neg"), -77);
+  EXPECT_EQ(s->getInt("max"), INT32_MAX);
+  EXPECT_EQ(s->getInt("min"), INT32_MIN);
+  EXPECT_EQ(s->getString("name"), "Zo\xC3\xAB");
+  EXPECT_EQ(s->getString(quote), quote);
+  EXPECT_EQ(s->getString("nul"), std::string("a\0b", 3));
+  EXPECT_EQ(s->getInt("name"), 0);
+  EXPECT_EQ(s->keys().size(), 7u);
+}
+
+TEST(SqliteStore, DestroyWithoutCommitLosesPendingAndSaveKeepsThem) {
+  ScratchDir dir;
+  const std::string path = dir.file("save.db");
+  {
+    auto s = openOk(path);
+    s->setInt("committed", 1);
+    s->commitFrame();
+    s->setInt("committed", 2);
+    s->setInt("pending", 3);
+  }  // a crash, as far as the file knows: no implicit commit
+  {
+    auto s = openOk(path);
+    EXPECT_EQ(s->getInt("committed"), 1);
+    EXPECT_FALSE(s->hasKey("pending"));
+    s->setInt("saved", 4);
+    s->save();  // clean shutdown
+  }
+  auto s = openOk(path);
+  EXPECT_EQ(s->getInt("saved"), 4);
+}
+
+TEST(SqliteStore, FileIsWalWithOurApplicationIdAndTable) {
+  ScratchDir dir;
+  const std::string path = dir.file("nested/dirs/made/save.db");  // parents created
+  auto s = openOk(path);
+  s->setInt("x", 1);
+  s->commitFrame();
+  RawDb raw(path, SQLITE_OPEN_READONLY);
+  EXPECT_EQ(raw.text("PRAGMA application_id"), std::to_string(eng::kSaveStoreApplicationId));
+  EXPECT_EQ(raw.text("PRAGMA journal_mode"), "wal");
+  EXPECT_EQ(raw.text("SELECT group_concat(name) FROM pragma_table_info('kv')"), "key,kind,ival,sval");
+  EXPECT_EQ(raw.text("SELECT ival FROM kv WHERE key = 'x'"), "1");
+}
+
+TEST(SqliteStore, EachFrameIsOneTransactionAndAnEmptyFrameNone) {
+  ScratchDir dir;
+  const std::string path = dir.file("save.db");
+  auto s = openOk(path);
+  const std::string wal = path + "-wal";
+  const int afterOpen = walCommits(wal);  // creating the table
+  for (int i = 0; i < 10; ++i) s->setInt("k" + std::to_string(i), i + 1);
+  s->setString("label", "ten keys");
+  s->commitFrame();
+  EXPECT_EQ(walCommits(wal), afterOpen + 1);
+  s->commitFrame();
+  s->commitFrame();
+  s->setInt("k3", 4);  // unchanged value
+  s->commitFrame();
+  EXPECT_EQ(walCommits(wal), afterOpen + 1);
+  s->setInt("k3", 40);
+  s->save();
+  EXPECT_EQ(walCommits(wal), afterOpen + 2);
+  EXPECT_EQ(s->stats().transactions, 2u);
+}
+
+TEST(SqliteStore, EmptyFrameTakesNoLockEvenWhileAnotherWriterHoldsIt) {
+  ScratchDir dir;
+  const std::string path = dir.file("save.db");
+  auto s = openOk(path, {.busyTimeoutMs = 2000});
+  s->setInt("a", 1);
+  s->commitFrame();
+  ErrorCapture errors;
+  RawDb other(path);
+  ASSERT_EQ(other.exec("BEGIN IMMEDIATE"), SQLITE_OK);
+  const auto t0 = std::chrono::steady_clock::now();
+  s->commitFrame();
+  s->setInt("a", 1);
+  s->commitFrame();
+  EXPECT_LT(std::chrono::steady_clock::now() - t0, 500ms);
+  EXPECT_TRUE(errors.messages.empty());
+  EXPECT_EQ(s->stats().transactions, 1u);
+  other.exec("ROLLBACK");
+}
+
+TEST(SqliteStore, FailedCommitIsReportedAndKeepsChangesForTheNextCommit) {
+  ScratchDir dir;
+  const std::string path = dir.file("save.db");
+  auto s = openOk(path, {.busyTimeoutMs = 50});
+  ErrorCapture errors;
+  {
+    RawDb other(path);
+    ASSERT_EQ(other.exec("BEGIN IMMEDIATE"), SQLITE_OK);
+    s->setInt("coins", 10);
+    s->commitFrame();  // busy beyond the timeout
+    s->addInt("coins", 5);
+    s->commitFrame();  // fails again: not reported twice
+    EXPECT_EQ(s->getInt("coins"), 15);
+    EXPECT_EQ(s->stats().failedCommits, 2u);
+    EXPECT_EQ(s->stats().pendingKeys, 1u);
+    ASSERT_EQ(errors.messages.size(), 1u);
+    EXPECT_NE(errors.messages[0].find(path), std::string::npos) << errors.messages[0];
+    EXPECT_NE(errors.messages[0].find("commit failed"), std::string::npos) << errors.messages[0];
+    EXPECT_NE(errors.messages[0].find("kept"), std::string::npos) << errors.messages[0];
+    ASSERT_EQ(other.exec("COMMIT"), SQLITE_OK);
+  }
+  s->commitFrame();
+  EXPECT_EQ(s->stats().pendingKeys, 0u);
+  EXPECT_EQ(errors.messages.size(), 2u);  // "succeeded again"
+  s.reset();
+  EXPECT_EQ(openOk(path)->getInt("coins"), 15);
+}
+
+TEST(SqliteStore, WaitsForAnotherProcessHoldingTheWriteLock) {
+  ScratchDir dir;
+  const std::string path = dir.file("save.db");
+  openOk(path)->save();  // create the file; no connection stays open across fork
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::close(ready[0]);
+    sqlite3* db = nullptr;
+    int ok = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
+             sqlite3_exec(db, "BEGIN IMMEDIATE; INSERT INTO kv VALUES ('child', 1, 7, NULL)", nullptr, nullptr,
+                          nullptr) == SQLITE_OK;
+    const char byte = ok ? 1 : 0;
+    (void)!::write(ready[1], &byte, 1);
+    std::this_thread::sleep_for(200ms);
+    ok = ok && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close(db);
+    ::_exit(ok ? 0 : 1);
+  }
+  ::close(ready[1]);
+  char byte = 0;
+  ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+  ::close(ready[0]);
+  ASSERT_EQ(byte, 1) << "child could not take the write lock";
+
+  ErrorCapture errors;
+  auto s = openOk(path);  // opening an existing store needs no write lock
+  s->setInt("parent", 9);
+  const auto t0 = std::chrono::steady_clock::now();
+  s->commitFrame();  // waits for the child's COMMIT
+  const auto waited = std::chrono::steady_clock::now() - t0;
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_GE(waited, 100ms);
+  EXPECT_EQ(s->stats().failedCommits, 0u);
+  EXPECT_TRUE(errors.messages.empty());
+  s.reset();
+  auto again = openOk(path);
+  EXPECT_EQ(again->getInt("child"), 7);
+  EXPECT_EQ(again->getInt("parent"), 9);
+}
+
+// Opening must fail, name the file, and leave it (and its directory) as it was.
+void expectRefusedAndUntouched(const ScratchDir& dir, const std::string& path, const std::string& reasonPart) {
+  const std::string before = readBytes(path);
+  const auto entries = dir.entries();
+  auto r = eng::openSqliteStore(path);
+  EXPECT_FALSE(r.store);
+  EXPECT_NE(r.error.find(path), std::string::npos) << r.error;
+  EXPECT_NE(r.error.find(reasonPart), std::string::npos) << r.error;
+  EXPECT_EQ(readBytes(path), before) << "file was modified";
+  EXPECT_EQ(dir.entries(), entries) << "files were added or removed next to it";
+}
+
+TEST(SqliteStore, GarbageAndCorruptFilesAreReportedAndLeftUntouched) {
+  std::mt19937 rng(7);
+  std::string random(8192, '\0');
+  for (char& c : random) c = static_cast<char>(rng());
+  std::string fakeHeader = std::string("SQLite format 3\0", 16) + random.substr(16);
+
+  std::string corruptStore;  // a real store with its table's root page damaged
+  {
+    ScratchDir d;
+    {
+      auto s = openOk(d.file("s.db"));
+      for (int i = 0; i < 300; ++i) s->setString("key" + std::to_string(i), std::string(40, 'v'));
+      s->save();
+    }
+    corruptStore = readBytes(d.file("s.db"));
+    ASSERT_GT(corruptStore.size(), 3 * 4096u);
+    for (size_t i = 4096; i < 4096 + 64; ++i) corruptStore[i] = '\xEE';
+  }
+
+  const struct {
+    const char* name;
+    std::string bytes;
+    const char* reason;
+  } cases[] = {
+      {"random bytes", random, "not a readable SQLite database"},
+      {"text", "player=1\ncoins=99\n" + std::string(200, '#'), "not a readable SQLite database"},
+      {"fake header", fakeHeader, ""},
+      {"damaged store", corruptStore, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir;
+    const std::string path = dir.file("save.db");
+    writeBytes(path, c.bytes);
+    expectRefusedAndUntouched(dir, path, c.reason);
+  }
+}
+
+TEST(SqliteStore, ForeignSqliteFilesAreReportedAndLeftUntouched) {
+  const struct {
+    const char* name;
+    const char* setup;
+    const char* reason;
+  } cases[] = {
+      {"other application_id", "PRAGMA application_id=1234; CREATE TABLE kv(key TEXT PRIMARY KEY, kind, ival, sval)",
+       "application_id"},
+      {"other application_id, WAL",
+       "PRAGMA journal_mode=WAL; PRAGMA application_id=99; CREATE TABLE t(x); INSERT INTO t VALUES (1)",
+       "application_id"},
+      {"no kv table", "CREATE TABLE settings(name TEXT, value TEXT); INSERT INTO settings VALUES ('a','b')",
+       "no 'kv' table"},
+      {"kv with other columns", "CREATE TABLE kv(k TEXT, v TEXT)", "unexpected"},
+      {"newer schema",
+       "PRAGMA application_id=1415007556; PRAGMA user_version=99;"
+       "CREATE TABLE kv(key TEXT PRIMARY KEY, kind INTEGER, ival INTEGER, sval TEXT)",
+       "newer version"},
+      {"empty but versioned", "PRAGMA user_version=3", "user_version"},
+  };
+  static_assert(eng::kSaveStoreApplicationId == 1415007556);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir;
+    const std::string path = dir.file("save.db");
+    {
+      RawDb raw(path);
+      ASSERT_EQ(raw.exec(c.setup), SQLITE_OK) << sqlite3_errmsg(raw.get());
+    }
+    ASSERT_FALSE(std::filesystem::exists(path + "-wal"));
+    expectRefusedAndUntouched(dir, path, c.reason);
+  }
+}
+
+TEST(SqliteStore, AcceptsAnEmptyFileAndAnUnmarkedFileWithOurTable) {
+  {
+    ScratchDir dir;  // what a crash right after creating the file leaves
+    writeBytes(dir.file("save.db"), "");
+    auto s = openOk(dir.file("save.db"));
+    ASSERT_TRUE(s);
+    s->setInt("a", 1);
+    s->save();
+  }
+  {
+    ScratchDir dir;
+    const std::string path = dir.file("save.db");
+    {
+      RawDb raw(path);
+      ASSERT_EQ(raw.exec("CREATE TABLE kv(key TEXT PRIMARY KEY, kind INTEGER, ival INTEGER, sval TEXT);"
+                         "INSERT INTO kv VALUES ('coins', 1, 5, NULL), ('name', 2, NULL, 'Kim')"),
+                SQLITE_OK);
+    }
+    auto s = openOk(path);
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->getInt("coins"), 5);
+    EXPECT_EQ(s->getString("name"), "Kim");
+    s.reset();
+    EXPECT_EQ(RawDb(path).text("PRAGMA application_id"), std::to_string(eng::kSaveStoreApplicationId));
+  }
+}
+
+TEST(SqliteStore, UnusablePathsAreReported) {
+  ScratchDir dir;
+  std::filesystem::create_directory(dir.file("adir"));
+  auto r = eng::openSqliteStore(dir.file("adir"));
+  EXPECT_FALSE(r.store);
+  EXPECT_NE(r.error.find("not a regular file"), std::string::npos) << r.error;
+
+  writeBytes(dir.file("afile"), "x");
+  r = eng::openSqliteStore(dir.file("afile") + "/save.db");
+  EXPECT_FALSE(r.store);
+  EXPECT_NE(r.error.find("cannot create directory"), std::string::npos) << r.error;
+  EXPECT_EQ(readBytes(dir.file("afile")), "x");
+
+  r = eng::openSqliteStore("");
+  EXPECT_FALSE(r.store);
+  EXPECT_FALSE(r.error.empty());
+}
+
+TEST(SqliteStore, UnreadableFileIsReported) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root reads any file";
+  ScratchDir dir;
+  const std::string path = dir.file("save.db");
+  openOk(path)->save();
+  ::chmod(path.c_str(), 0);
+  auto r = eng::openSqliteStore(path);
+  ::chmod(path.c_str(), 0600);
+  EXPECT_FALSE(r.store);
+  EXPECT_NE(r.error.find(path), std::string::npos) << r.error;
+}
+
+}  // namespace
