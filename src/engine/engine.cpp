@@ -31,6 +31,8 @@ Engine::Engine() {
 
 Engine::~Engine() {
   clearWorld();
+  // A clean end keeps every write; `crash` in the runner discards first.
+  store_->save();
   for (auto& r : routines_) r.handle.destroy();
   routines_.clear();
   calls_.clear();

@@ -1,0 +1,174 @@
+#include <gtest/gtest.h>
+
+#include "engine/core/recorder.h"
+#include "engine/data/scene_builder.h"
+
+using namespace eng;
+using testing_support::hooksOf;
+using testing_support::journal;
+using testing_support::Recorder;
+using V = std::vector<std::string>;
+
+namespace {
+
+class Lifecycle : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    testing_support::registerTestClasses();
+    journal().clear();
+  }
+  Recorder& make(const std::string& label, SceneObject* parent = nullptr) {
+    SceneObject& o = e.createObject(label, parent);
+    auto& r = o.addComponent<Recorder>();
+    r.label = label;  // set after add: created/enabled already ran under "r"
+    return r;
+  }
+  Engine e;
+};
+
+TEST_F(Lifecycle, HooksRunInContractOrderOnSpawnAndFirstFrame) {
+  SceneObject& o = e.createObject("a");
+  auto& r = o.addComponent<Recorder>();
+  EXPECT_EQ(hooksOf("r"), (V{"created", "enabled"}));
+  r.label = "a";
+  e.frame();
+  // 1/60 s: no fixed step yet (0.0167 < 0.02).
+  EXPECT_EQ(hooksOf("a"), (V{"started", "tick", "lateTick"}));
+  journal().clear();
+  e.frame();
+  EXPECT_EQ(hooksOf("a"), (V{"physicsTick", "tick", "lateTick"}));
+}
+
+TEST_F(Lifecycle, DeactivationAndReactivationRunDisabledAndEnabledOnly) {
+  Recorder& a = make("a");
+  Recorder& child = make("c", &a.object());
+  a.label = "a";
+  child.label = "c";
+  e.frame();
+  journal().clear();
+  a.object().setActive(false);
+  EXPECT_EQ(journal(), (V{"a.disabled", "c.disabled"}));
+  e.frame();
+  EXPECT_EQ(journal().size(), 2u) << "inactive objects get no frame hooks";
+  a.object().setActive(true);
+  EXPECT_EQ(journal(), (V{"a.disabled", "c.disabled", "a.enabled", "c.enabled"}));
+  journal().clear();
+  e.frame();
+  EXPECT_EQ(hooksOf("a"), (V{"physicsTick", "tick", "lateTick"})) << "started runs once only";
+}
+
+TEST_F(Lifecycle, CreatedWaitsForFirstActivationAndStartedForTheNextFrame) {
+  SceneObject& o = e.createObject("x");
+  o.setActive(false);
+  auto& r = o.addComponent<Recorder>();
+  r.label = "x";
+  EXPECT_TRUE(journal().empty());
+  e.frame();
+  EXPECT_TRUE(journal().empty());
+  o.setActive(true);
+  EXPECT_EQ(journal(), (V{"x.created", "x.enabled"}));
+  e.frame();
+  EXPECT_EQ(hooksOf("x")[2], "started");
+}
+
+TEST_F(Lifecycle, SwitchedOffComponentGetsNoHooksUntilSwitchedOn) {
+  Recorder& a = make("a");
+  a.setEnabled(false);
+  journal().clear();
+  e.runFrames(3);
+  EXPECT_TRUE(journal().empty());
+  a.setEnabled(true);
+  e.frame();
+  EXPECT_EQ(hooksOf("a"), (V{"enabled", "started", "physicsTick", "tick", "lateTick"}));
+}
+
+TEST_F(Lifecycle, ObjectSpawnedDuringTickWaitsForNextFrame) {
+  struct Spawner : ScriptComponent {
+    bool done = false;
+    void tick() override {
+      if (done) return;
+      done = true;
+      auto& r = engine().createObject("late").addComponent<Recorder>();
+      r.label = "late";
+    }
+  };
+  e.createObject("s").addComponent<Spawner>();
+  e.frame();
+  EXPECT_TRUE(hooksOf("late").empty());
+  e.frame();
+  EXPECT_EQ(hooksOf("late"), (V{"started", "physicsTick", "tick", "lateTick"}));
+}
+
+TEST_F(Lifecycle, RemovalTakesEffectAtEndOfFrameAndUnsetsHandles) {
+  Recorder& a = make("a");
+  Recorder& c = make("c", &a.object());
+  a.label = "a";
+  c.label = "c";
+  Ref<SceneObject> obj(&a.object());
+  Ref<Recorder> comp(&c);
+  e.remove(a.object());
+  EXPECT_TRUE(obj) << "still answers reads until the end of the frame";
+  e.frame();
+  EXPECT_FALSE(obj);
+  EXPECT_FALSE(comp);
+  EXPECT_EQ(hooksOf("a").back(), "disabled");
+  EXPECT_EQ(hooksOf("c").back(), "disabled");
+  EXPECT_EQ(e.roots().size(), 0u);
+}
+
+TEST_F(Lifecycle, DelayedRemovalOfObjectAndComponentCountsScaledTime) {
+  Recorder& a = make("a");
+  Recorder& b = make("b");
+  Ref<SceneObject> obj(&a.object());
+  Ref<Recorder> comp(&b);
+  e.remove(a.object(), 0.5f);
+  b.object().removeComponent(b, 0.25f);
+  e.runFrames(14);  // 0.233 s
+  EXPECT_TRUE(obj);
+  EXPECT_TRUE(comp);
+  e.frame();  // 0.25 s
+  EXPECT_FALSE(comp);
+  EXPECT_TRUE(b.object().componentCount() == 0);
+  e.time().setTimeScale(0);
+  e.runFrames(100);
+  EXPECT_TRUE(obj) << "paused time does not advance a removal";
+  e.time().setTimeScale(1);
+  e.runFrames(15);
+  EXPECT_FALSE(obj);
+}
+
+TEST_F(Lifecycle, ReparentingKeepsWorldPose) {
+  SceneObject& p = e.createObject("p");
+  p.setPosition({10, 0, 0});
+  p.setEulerAngles({0, 90, 0});
+  p.setLocalScale({2, 2, 2});
+  SceneObject& c = e.createObject("c");
+  c.setPosition({10, 0, 5});
+  c.setParent(&p);
+  EXPECT_NEAR(c.position().x, 10, 1e-4);
+  EXPECT_NEAR(c.position().z, 5, 1e-4);
+  EXPECT_NEAR(c.localPosition().x, -2.5f, 1e-4) << "yaw 90 turns +z into +x; scale 2 halves";
+  EXPECT_NEAR(c.lossyScale().x, 1, 1e-5);
+  c.setParent(nullptr);
+  EXPECT_NEAR(c.position().z, 5, 1e-4);
+  EXPECT_EQ(e.roots().size(), 2u);
+}
+
+TEST_F(Lifecycle, FindingByTagNameAndClassSkipsInactive) {
+  SceneObject& a = e.createObject("a");
+  a.setTag("Player");
+  SceneObject& b = e.createObject("b");
+  b.setTag("Player");
+  e.createObject("kid", &b);
+  auto& r = a.addComponent<Recorder>();
+  EXPECT_EQ(e.findWithTag("Player"), &a);
+  EXPECT_EQ(e.findAllWithTag("Player").size(), 2u);
+  EXPECT_EQ(e.find("b/kid")->name(), "kid");
+  a.setActive(false);
+  EXPECT_EQ(e.findWithTag("Player"), &b);
+  EXPECT_EQ(e.findComponent<Recorder>(), nullptr);
+  EXPECT_EQ(e.findComponent<Recorder>(true), &r);
+  EXPECT_EQ(e.find("a"), nullptr);
+}
+
+}  // namespace
