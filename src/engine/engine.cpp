@@ -10,7 +10,6 @@
 namespace eng {
 
 namespace {
-Engine* gCurrent = nullptr;
 // Due times are compared with a little slack: a wait of 3 s at 1/60 s per
 // frame must end on frame 180, not 181, whatever the rounding of the sum.
 constexpr double kTimeSlack = 1e-6;
@@ -23,8 +22,8 @@ uint64_t routineFrame() { return Engine::current().time().frameCount(); }
 }  // namespace detail
 
 Engine::Engine() {
-  ENG_ASSERT(gCurrent == nullptr, "only one engine at a time");
-  gCurrent = this;
+  ENG_ASSERT(current_ == nullptr, "only one engine at a time");
+  current_ = this;
   store_ = makeMemoryStore();
   setSceneFolder(std::string(GAME_DATA_DIR) + "/scenes");
 }
@@ -38,15 +37,10 @@ Engine::~Engine() {
   calls_.clear();
   for (auto& s : services_) s.service->reset();
   services_.clear();
-  gCurrent = nullptr;
+  current_ = nullptr;
 }
 
-Engine& Engine::current() {
-  ENG_ASSERT(gCurrent != nullptr, "no engine");
-  return *gCurrent;
-}
-
-bool Engine::exists() { return gCurrent != nullptr; }
+void Engine::noEngine() { contractFailed("current_", __FILE__, __LINE__, "no engine"); }
 
 // ---------------------------------------------------------------- frame loop
 
@@ -129,7 +123,9 @@ void Engine::scheduleCall(Component& c, const std::string& op, float delay, floa
              "\" without arguments");
     return;
   }
-  calls_.push_back({Ref<Component>(&c), op, time_.now_ + std::max(0.0f, delay), interval, callSeq_++});
+  double due = time_.now_ + std::max(0.0f, delay);
+  if (calls_.empty() || due < nextCallDue_) nextCallDue_ = due;
+  calls_.push_back({Ref<Component>(&c), op, due, interval, callSeq_++});
 }
 
 void Engine::cancelCalls(Component& c, const std::string& op) {
@@ -148,6 +144,8 @@ bool Engine::isCallPending(const Component& c, const std::string& op) const {
 }
 
 void Engine::runCalls() {
+  // Most frames nothing is due: skip the scan.
+  if (calls_.empty() || time_.now_ + kTimeSlack < nextCallDue_) return;
   std::erase_if(calls_, [](const Call& k) { return !k.target; });
   // Collect what is due now; calls scheduled by these calls wait for the next
   // frame at the earliest.
@@ -175,6 +173,8 @@ void Engine::runCalls() {
     const OperationInfo* op = c->class_->operation(k.op, 0);
     if (op) op->call(op->isStatic ? nullptr : c, {});
   }
+  nextCallDue_ = 1e300;
+  for (auto& k : calls_) nextCallDue_ = std::min(nextCallDue_, k.due);
 }
 
 void Engine::startRoutine(Component& c, TimedRoutine r) {
@@ -207,11 +207,12 @@ void Engine::stopRoutines(Component& c) {
 
 void Engine::runRoutines() {
   size_t n = routines_.size();  // routines started during this phase wait for the next
+  // Deactivation and removal mark their routines dead (stopRoutines), so a
+  // routine still alive here has an active owner.
+  bool anyDead = false;
   for (size_t i = 0; i < n; ++i) {
-    if (routines_[i].dead) continue;
-    Component* owner = routines_[i].owner.get();
-    if (!owner || !owner->object_->activeInHierarchy()) {
-      routines_[i].dead = true;
+    if (routines_[i].dead) {
+      anyDead = true;
       continue;
     }
     TimedRoutine::Handle h = routines_[i].handle;
@@ -225,15 +226,20 @@ void Engine::runRoutines() {
       case WaitKind::Until: wake = !p.until || p.until(); break;
     }
     if (!wake) continue;
+    Component* owner = routines_[i].owner.get();
+    if (!owner || !owner->object_->activeInHierarchy()) {
+      routines_[i].dead = anyDead = true;
+      continue;
+    }
     p.wait = WaitKind::None;
     h.resume();
     if (h.done()) routines_[i].dead = true;
+    anyDead = anyDead || routines_[i].dead;
   }
+  for (size_t i = n; i < routines_.size() && !anyDead; ++i) anyDead = routines_[i].dead;
+  if (!anyDead) return;
   std::erase_if(routines_, [](Routine& x) {
-    if (!x.dead) {
-      Component* o = x.owner.get();
-      if (o && o->object_->activeInHierarchy()) return false;
-    }
+    if (!x.dead) return false;
     x.handle.destroy();
     return true;
   });

@@ -62,8 +62,11 @@ class Engine {
   Engine& operator=(const Engine&) = delete;
 
   // The engine of this process; only one exists at a time.
-  static Engine& current();
-  static bool exists();
+  static Engine& current() {
+    if (!current_) noEngine();
+    return *current_;
+  }
+  static bool exists() { return current_ != nullptr; }
 
   // --- frame loop ---
   void frame();
@@ -194,7 +197,11 @@ class Engine {
   void performPendingLoad();
   SceneLoadResult loadSceneFile(const std::string& name, int index);
 
+  [[noreturn]] static void noEngine();
+  static inline Engine* current_ = nullptr;
+
   Time time_;
+  double nextCallDue_ = 0;  // no call is due before this
   double frameDuration_ = 1.0 / 60.0;
   std::vector<std::unique_ptr<SceneObject>> roots_;
   bool dirty_ = true;

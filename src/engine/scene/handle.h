@@ -36,7 +36,11 @@ class HandleTable {
   std::vector<uint32_t> free_;
 };
 
-HandleTable& handles();
+namespace detail {
+// Constant-initialised (empty vectors), so usable from any static constructor.
+inline HandleTable gHandles;
+}  // namespace detail
+inline HandleTable& handles() { return detail::gHandles; }
 
 // Base of everything a handle can name. Not copyable: the slot belongs to
 // this one instance.
@@ -65,10 +69,9 @@ class Ref {
   Ref(const Ref<U>& o) : Ref(static_cast<T*>(o.get())) {}
 
   T* get() const {
-    Handled* h = handles().get(id_);
-    // dynamic_cast: a slot may be reused by another kind after removal, but the
-    // generation check already rejects that; the cast keeps the type honest.
-    return h ? dynamic_cast<T*>(h) : nullptr;
+    // The generation check rejects a reused slot, so a live slot still holds
+    // the very T this handle was made from.
+    return static_cast<T*>(handles().get(id_));
   }
   T* operator->() const { return get(); }
   T& operator*() const { return *get(); }

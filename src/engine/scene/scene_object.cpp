@@ -29,11 +29,6 @@ void HandleTable::remove(HandleId id) {
   free_.push_back(id.index);
 }
 
-HandleTable& handles() {
-  static HandleTable table;
-  return table;
-}
-
 SceneObject::SceneObject(std::string name) : name_(std::move(name)) {}
 
 SceneObject::~SceneObject() {
