@@ -121,6 +121,7 @@ TEST_F(Lifecycle, DelayedRemovalOfObjectAndComponentCountsScaledTime) {
   Recorder& b = make("b");
   Ref<SceneObject> obj(&a.object());
   Ref<Recorder> comp(&b);
+  SceneObject& bObj = b.object();
   e.remove(a.object(), 0.5f);
   b.object().removeComponent(b, 0.25f);
   e.runFrames(14);  // 0.233 s
@@ -128,7 +129,7 @@ TEST_F(Lifecycle, DelayedRemovalOfObjectAndComponentCountsScaledTime) {
   EXPECT_TRUE(comp);
   e.frame();  // 0.25 s
   EXPECT_FALSE(comp);
-  EXPECT_TRUE(b.object().componentCount() == 0);
+  EXPECT_EQ(bObj.componentCount(), 0u);
   e.time().setTimeScale(0);
   e.runFrames(100);
   EXPECT_TRUE(obj) << "paused time does not advance a removal";
