@@ -24,6 +24,8 @@ uint64_t routineFrame() { return Engine::current().time().frameCount(); }
 Engine::Engine() {
   ENG_ASSERT(current_ == nullptr, "only one engine at a time");
   current_ = this;
+  // Store trouble (a failed commit) reaches the diagnostic log like any other.
+  setStoreErrorSink([](const std::string& m) { logError(m); });
   store_ = makeMemoryStore();
   setSceneFolder(std::string(GAME_DATA_DIR) + "/scenes");
 }
@@ -37,6 +39,7 @@ Engine::~Engine() {
   calls_.clear();
   for (auto& s : services_) s.service->reset();
   services_.clear();
+  setStoreErrorSink(nullptr);
   current_ = nullptr;
 }
 
