@@ -1,0 +1,158 @@
+#include "engine/input/scripted_input.h"
+
+#include <climits>
+#include <string>
+
+#include "engine/core/log.h"
+
+namespace eng {
+
+namespace {
+
+// Logs the bad name; false for the caller to return.
+bool unknown(const char* what, std::string_view name) {
+  logError("ScriptedInput: unknown " + std::string(what) + " \"" + std::string(name) + "\"");
+  return false;
+}
+
+bool validMouseButton(int b) {
+  if (b >= 0 && b < kMouseButtonCount) return true;
+  logError("ScriptedInput: unknown mouse button " + std::to_string(b) + " (0, 1 or 2)");
+  return false;
+}
+
+}  // namespace
+
+void ScriptedInput::Switch::tap() {
+  if (tapsWaiting < INT_MAX) ++tapsWaiting;
+}
+
+bool ScriptedInput::Switch::step() {
+  if (tapDown) {
+    // The frame after a tap's down frame is its up frame, even with more
+    // taps waiting: otherwise two taps would read as one long press.
+    tapDown = false;
+  } else if (tapsWaiting > 0) {
+    --tapsWaiting;
+    tapDown = true;
+  }
+  return held || tapDown;
+}
+
+void ScriptedInput::setKey(Key k, bool held) {
+  std::lock_guard lock(mutex_);
+  keys_[indexOf(k)].held = held;
+}
+
+bool ScriptedInput::setKey(std::string_view name, bool held) {
+  auto k = keyFromName(name);
+  if (!k) return unknown("key", name);
+  setKey(*k, held);
+  return true;
+}
+
+void ScriptedInput::tapKey(Key k) {
+  std::lock_guard lock(mutex_);
+  keys_[indexOf(k)].tap();
+}
+
+bool ScriptedInput::tapKey(std::string_view name) {
+  auto k = keyFromName(name);
+  if (!k) return unknown("key", name);
+  tapKey(*k);
+  return true;
+}
+
+bool ScriptedInput::setMouseButton(int button, bool held) {
+  if (!validMouseButton(button)) return false;
+  std::lock_guard lock(mutex_);
+  mouse_[static_cast<size_t>(button)].held = held;
+  return true;
+}
+
+bool ScriptedInput::tapMouseButton(int button) {
+  if (!validMouseButton(button)) return false;
+  std::lock_guard lock(mutex_);
+  mouse_[static_cast<size_t>(button)].tap();
+  return true;
+}
+
+void ScriptedInput::setButton(InputButton b, bool held) {
+  std::lock_guard lock(mutex_);
+  buttons_[indexOf(b)].held = held;
+}
+
+bool ScriptedInput::setButton(std::string_view name, bool held) {
+  auto b = buttonFromName(name);
+  if (!b) return unknown("button", name);
+  setButton(*b, held);
+  return true;
+}
+
+void ScriptedInput::tapButton(InputButton b) {
+  std::lock_guard lock(mutex_);
+  buttons_[indexOf(b)].tap();
+}
+
+bool ScriptedInput::tapButton(std::string_view name) {
+  auto b = buttonFromName(name);
+  if (!b) return unknown("button", name);
+  tapButton(*b);
+  return true;
+}
+
+void ScriptedInput::setAxis(Axis a, float value) {
+  std::lock_guard lock(mutex_);
+  axes_[indexOf(a)] = value;
+}
+
+bool ScriptedInput::setAxis(std::string_view name, float value) {
+  auto a = axisFromName(name);
+  if (!a) return unknown("axis", name);
+  setAxis(*a, value);
+  return true;
+}
+
+void ScriptedInput::clearAxis(Axis a) {
+  std::lock_guard lock(mutex_);
+  axes_[indexOf(a)].reset();
+}
+
+bool ScriptedInput::clearAxis(std::string_view name) {
+  auto a = axisFromName(name);
+  if (!a) return unknown("axis", name);
+  clearAxis(*a);
+  return true;
+}
+
+void ScriptedInput::setMousePosition(Vec3 p) {
+  std::lock_guard lock(mutex_);
+  mousePosition_ = {p.x, p.y, 0};
+}
+
+void ScriptedInput::setAcceleration(Vec3 a) {
+  std::lock_guard lock(mutex_);
+  acceleration_ = a;
+}
+
+void ScriptedInput::releaseAll() {
+  std::lock_guard lock(mutex_);
+  keys_ = {};
+  mouse_ = {};
+  buttons_ = {};
+  axes_ = {};
+  mousePosition_ = {};
+  acceleration_ = {};
+}
+
+void ScriptedInput::poll(InputState& state) {
+  std::lock_guard lock(mutex_);
+  for (size_t i = 0; i < keys_.size(); ++i) state.keys[i] = keys_[i].step();
+  for (size_t i = 0; i < mouse_.size(); ++i) state.mouseButtons[i] = mouse_[i].step();
+  for (size_t i = 0; i < buttons_.size(); ++i) state.buttons[i] = buttons_[i].step();
+  state.axes = axes_;
+  state.mousePosition = mousePosition_;
+  state.acceleration = acceleration_;
+}
+
+}  // namespace eng
