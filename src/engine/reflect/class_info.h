@@ -62,6 +62,10 @@ class ClassInfo {
   bool isA(const ClassInfo& other) const;
 };
 
+// Whether `args` fit the operation's parameters (count, types, enum names,
+// resource names); false with `err` set otherwise. `invoke` runs this first.
+bool checkArguments(const OperationInfo& op, const ValueList& args, std::string& err);
+
 // Calls an operation with arguments converted to its parameter types.
 // Returns false with `err` set on an argument count or type mismatch.
 bool invoke(const OperationInfo& op, Component* self, const ValueList& args, Value* result, std::string& err);

@@ -1,8 +1,10 @@
+#include <algorithm>
 #include <cmath>
 #include <cxxabi.h>
 #include <sstream>
 
 #include "engine/reflect/class_info.h"
+#include "engine/resources/resources.h"
 #include "engine/scene/scene_object.h"
 
 namespace eng {
@@ -193,7 +195,7 @@ bool ClassInfo::isA(const ClassInfo& other) const {
   return false;
 }
 
-bool invoke(const OperationInfo& op, Component* self, const ValueList& args, Value* result, std::string& err) {
+bool checkArguments(const OperationInfo& op, const ValueList& args, std::string& err) {
   if (args.size() != op.params.size()) {
     err = op.name + " takes " + std::to_string(op.params.size()) + " argument(s), given " + std::to_string(args.size());
     return false;
@@ -221,9 +223,26 @@ bool invoke(const OperationInfo& op, Component* self, const ValueList& args, Val
       case Kind::Quat: ok = args[i].is<Quat>(); break;
       case Kind::Rgba: ok = args[i].is<Rgba>(); break;
       case Kind::Object: ok = args[i].isNone() || args[i].is<Ref<SceneObject>>() || args[i].is<Ref<Component>>(); break;
-      case Kind::Component: ok = args[i].isNone() || args[i].is<Ref<SceneObject>>() || args[i].is<Ref<Component>>(); break;
-      case Kind::Asset: ok = args[i].isNone() || args[i].is<std::string>(); break;
-      case Kind::Enum: ok = args[i].is<std::string>() || args[i].toInt(n); break;
+      // The call itself cannot report a failed conversion, so references and
+      // names that would not convert are refused here rather than passed on
+      // as defaults.
+      case Kind::Component: {
+        Ref<Component> scratch;
+        std::string why;
+        ok = detail::setFromValueComponent(scratch, args[i], t.targetClass ? t.targetClass() : nullptr, why);
+        break;
+      }
+      case Kind::Asset: {
+        auto s = args[i].as<std::string>();
+        ok = args[i].isNone() || (s && resources().exists(t.assetKind, *s));
+        break;
+      }
+      case Kind::Enum: {
+        auto s = args[i].as<std::string>();
+        ok = s ? std::any_of(t.enumValues.begin(), t.enumValues.end(), [&](auto& e) { return e.first == *s; })
+               : args[i].toInt(n);
+        break;
+      }
       default: break;
     }
     if (!ok) {
@@ -232,6 +251,11 @@ bool invoke(const OperationInfo& op, Component* self, const ValueList& args, Val
       return false;
     }
   }
+  return true;
+}
+
+bool invoke(const OperationInfo& op, Component* self, const ValueList& args, Value* result, std::string& err) {
+  if (!checkArguments(op, args, err)) return false;
   if (!op.isStatic && !self) {
     err = op.name + " needs a component";
     return false;
