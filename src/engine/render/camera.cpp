@@ -1,0 +1,117 @@
+#include "engine/render/camera.h"
+
+#include <cmath>
+
+#include "engine/core/log.h"
+#include "engine/engine.h"
+#include "engine/render/render_service.h"
+
+namespace eng {
+
+namespace {
+std::string num(float f) {
+  std::string s = std::to_string(f);
+  while (s.size() > 1 && s.back() == '0') s.pop_back();
+  if (!s.empty() && s.back() == '.') s.pop_back();
+  return s;
+}
+}  // namespace
+
+Camera::Projection Camera::projection() const {
+  Projection p{0, aspect, nearClip, farClip};
+  std::string bad;
+  float fov = fieldOfView;
+  if (!(fov > 0 && fov < 180)) {
+    bad += " fieldOfView " + num(fov) + " (not in 0..180)";
+    fov = kDefaultFieldOfView;
+  }
+  if (!(p.aspect > 0) || !std::isfinite(p.aspect)) {
+    bad += " aspect " + num(p.aspect) + " (not above 0)";
+    p.aspect = kDefaultAspect;
+  }
+  if (!(p.nearClip > 0) || !std::isfinite(p.nearClip)) {
+    bad += " nearClip " + num(p.nearClip) + " (not above 0)";
+    p.nearClip = kDefaultNearClip;
+  }
+  if (!(p.farClip > p.nearClip) || !std::isfinite(p.farClip)) {
+    bad += " farClip " + num(p.farClip) + " (not beyond nearClip)";
+    p.farClip = p.nearClip + kDefaultFarClip;
+  }
+  if (bad.empty()) {
+    reportedBadSettings_ = false;
+  } else if (!reportedBadSettings_) {
+    reportedBadSettings_ = true;
+    logError("Camera " + object().path() + ":" + bad + "; using defaults for those");
+  }
+  p.tanHalfFov = std::tan(fov * 0.5f * mathf::kDeg2Rad);
+  return p;
+}
+
+Ray Camera::screenPointToRay(Vec2 pixel) const {
+  const Projection p = projection();
+  const Vec2 screen = screenSize();
+  const float nx = 2 * pixel.x / screen.x - 1;
+  const float ny = 2 * pixel.y / screen.y - 1;
+  const Vec3 local{nx * p.tanHalfFov * p.aspect, ny * p.tanHalfFov, 1};
+  const Quat q = object().rotation();
+  return {object().position() + q * (local * p.nearClip), (q * local).normalized()};
+}
+
+Vec3 Camera::worldToScreenPoint(Vec3 world) const {
+  const Projection p = projection();
+  const Vec2 screen = screenSize();
+  const Vec3 v = object().rotation().inverse() * (world - object().position());
+  // A point in the camera's own plane has no screen position; keep the
+  // division finite and the side it is on.
+  const float z = std::fabs(v.z) < 1e-6f ? (v.z < 0 ? -1e-6f : 1e-6f) : v.z;
+  return {(v.x / (z * p.tanHalfFov * p.aspect) + 1) * 0.5f * screen.x, (v.y / (z * p.tanHalfFov) + 1) * 0.5f * screen.y,
+          v.z};
+}
+
+Frustum Camera::frustum() const {
+  const Projection p = projection();
+  const float tv = p.tanHalfFov;
+  const float th = p.tanHalfFov * p.aspect;
+  // Inward normals in camera space; side planes pass through the eye.
+  const std::array<Plane, 6> view = {{
+      {Vec3(1, 0, th).normalized(), 0},
+      {Vec3(-1, 0, th).normalized(), 0},
+      {Vec3(0, 1, tv).normalized(), 0},
+      {Vec3(0, -1, tv).normalized(), 0},
+      {Vec3(0, 0, 1), -p.nearClip},
+      {Vec3(0, 0, -1), p.farClip},
+  }};
+  const Quat q = object().rotation();
+  const Vec3 eye = object().position();
+  Frustum f;
+  for (size_t i = 0; i < view.size(); ++i) {
+    const Vec3 n = q * view[i].normal;
+    f.planes[i] = {n, view[i].distance - Vec3::dot(n, eye)};
+  }
+  return f;
+}
+
+bool Frustum::intersects(const Bounds& box) const {
+  const Vec3 e = box.extents();
+  for (const Plane& pl : planes) {
+    const float reach = e.x * std::fabs(pl.normal.x) + e.y * std::fabs(pl.normal.y) + e.z * std::fabs(pl.normal.z);
+    if (pl.signedDistance(box.center) + reach < 0) return false;
+  }
+  return true;
+}
+
+bool Camera::seesLayer(int layer) const {
+  if (layer < 0 || layer > 31) return false;
+  return (static_cast<uint32_t>(cullingMask) >> layer) & 1u;
+}
+
+Camera* mainCamera() {
+  for (SceneObject* o : engine().findAllWithTag("MainCamera")) {
+    if (!o->activeInHierarchy()) continue;
+    for (Camera* c : o->getComponents<Camera>())
+      if (c->isActiveAndEnabled()) return c;
+  }
+  return nullptr;
+}
+
+}  // namespace eng

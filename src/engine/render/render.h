@@ -1,0 +1,17 @@
+#pragma once
+// Render data: cameras, renderers and meshes, lights, particle systems, and
+// the render service (visibility reports, full-screen image effects).
+
+#include "engine/render/camera.h"
+#include "engine/render/light.h"
+#include "engine/render/particle_system.h"
+#include "engine/render/render_service.h"
+#include "engine/render/renderer.h"
+
+namespace eng {
+
+// Registers Camera, Renderer, MeshFilter, Light and ParticleSystem with the
+// class registry (once; later calls do nothing).
+void registerRenderClasses();
+
+}  // namespace eng

@@ -1,0 +1,143 @@
+#include "engine/render/render_service.h"
+
+#include "engine/core/assert.h"
+#include "engine/render/camera.h"
+#include "engine/render/renderer.h"
+
+namespace eng {
+
+namespace {
+
+template <class F>
+void eachLiveComponent(SceneObject& o, uint32_t hook, F&& call) {
+  // Taken first: hooks may add or remove components.
+  std::vector<Ref<Component>> comps;
+  for (size_t i = 0; i < o.componentCount(); ++i)
+    if (o.componentAt(i)->classInfo().hooks & hook) comps.emplace_back(o.componentAt(i));
+  for (auto& r : comps)
+    if (Component* c = r.get(); c && c->isActiveAndEnabled()) call(*c);
+}
+
+}  // namespace
+
+void RenderService::setScreenSize(int width, int height) {
+  if (width < 1 || height < 1) {
+    logError("RenderService: screen size " + std::to_string(width) + " x " + std::to_string(height) +
+             " refused; kept " + std::to_string(width_) + " x " + std::to_string(height_));
+    return;
+  }
+  width_ = width;
+  height_ = height;
+}
+
+void RenderService::blit(const RenderTexture& source, RenderTexture& destination, const Material& material) {
+  blits_.push_back({source.name(), destination.name(), true, material});
+}
+
+void RenderService::blit(const RenderTexture& source, RenderTexture& destination) {
+  blits_.push_back({source.name(), destination.name(), false, Material{}});
+}
+
+void RenderService::renderPhase() {
+  blits_.clear();
+  updateVisibility();
+  runImageEffects();
+}
+
+void RenderService::reset() {
+  blits_.clear();
+  visible_.clear();
+}
+
+void RenderService::updateVisibility() {
+  ++pass_;
+  struct View {
+    const Camera* camera;
+    Frustum frustum;
+  };
+  std::vector<View> views;
+  for (Camera* c : engine().findComponents<Camera>())
+    if (c->isActiveAndEnabled()) views.push_back({c, c->frustum()});
+
+  std::vector<Ref<Renderer>> seen;
+  for (Renderer* r : engine().findComponents<Renderer>()) {
+    if (!r->isActiveAndEnabled()) continue;
+    const Bounds box = r->worldBounds();
+    const int layer = r->object().layer();
+    for (const View& v : views)
+      if (v.camera->seesLayer(layer) && v.frustum.intersects(box)) {
+        r->seenPass_ = pass_;
+        seen.emplace_back(r);
+        break;
+      }
+  }
+
+  // Work out every change before any hook runs: a hook may move, switch or
+  // remove things.
+  std::vector<Ref<Renderer>> left, came;
+  for (auto& ref : visible_)
+    if (Renderer* r = ref.get(); r && r->visible_ && r->seenPass_ != pass_) {
+      r->visible_ = false;
+      left.push_back(ref);
+    }
+  for (auto& ref : seen)
+    if (!ref->visible_) {
+      ref->visible_ = true;
+      came.push_back(ref);
+    }
+  visible_ = std::move(seen);
+
+  for (auto& ref : left)
+    if (Renderer* r = ref.get())
+      eachLiveComponent(r->object(), kHookVisibility, [](Component& c) { c.becameInvisible(); });
+  for (auto& ref : came)
+    if (Renderer* r = ref.get())
+      eachLiveComponent(r->object(), kHookVisibility, [](Component& c) { c.becameVisible(); });
+}
+
+void RenderService::runImageEffects() {
+  if (!effectsSupported_) return;
+  Camera* cam = mainCamera();
+  if (!cam) return;
+  std::vector<Ref<Component>> effects;
+  eachLiveComponent(cam->object(), kHookPostProcess, [&](Component& c) { effects.emplace_back(&c); });
+  if (effects.empty()) return;
+
+  for (RenderTexture* t : {&cameraImage_, &screen_, &between_[0], &between_[1]}) t->resize(width_, height_);
+  RenderTexture* source = &cameraImage_;
+  for (size_t i = 0; i < effects.size(); ++i) {
+    RenderTexture* destination = i + 1 == effects.size() ? &screen_ : &between_[i % 2];
+    // An earlier effect may have switched this one off or removed it.
+    Component* c = effects[i].get();
+    if (!c || !c->isActiveAndEnabled()) continue;
+    c->postProcess(*source, *destination);
+    source = destination;
+  }
+}
+
+RenderService& installRender(Engine& e) {
+  if (RenderService* s = e.service<RenderService>()) return *s;
+  return e.addService(std::make_unique<RenderService>());
+}
+
+Vec2 screenSize() {
+  const RenderService* s = Engine::exists() ? engine().service<RenderService>() : nullptr;
+  return s ? Vec2(static_cast<float>(s->screenWidth()), static_cast<float>(s->screenHeight()))
+           : Vec2(RenderService::kDefaultScreenWidth, RenderService::kDefaultScreenHeight);
+}
+
+namespace {
+RenderService& service() {
+  RenderService* s = engine().service<RenderService>();
+  ENG_ASSERT(s != nullptr, "blit needs the render service (installRender)");
+  return *s;
+}
+}  // namespace
+
+void blit(const RenderTexture& source, RenderTexture& destination, const Material& material) {
+  service().blit(source, destination, material);
+}
+
+void blit(const RenderTexture& source, RenderTexture& destination) { service().blit(source, destination); }
+
+}  // namespace eng

@@ -1,0 +1,83 @@
+#pragma once
+// The render service's frame work (step 6 of the frame):
+//   1. visibility: every active, enabled Renderer is tested against the view
+//      volume of every active, enabled Camera whose culling mask has the
+//      renderer's layer. A renderer that starts being seen by any camera
+//      sends `becameVisible`, one that no camera sees any more (or that was
+//      switched off) `becameInvisible`, to the active, enabled components of
+//      its object.
+//   2. image effects, when the device supports them: `postProcess` on the
+//      active, enabled components of the main camera's object that have it,
+//      in component order, chained: the first reads the camera's image, each
+//      next one what the previous drew, the last draws to the screen.
+// `blit` records each draw, so tests and tools can read what an effect did.
+
+#include <string>
+#include <vector>
+
+#include "engine/engine.h"
+#include "engine/math/vec2.h"
+#include "engine/render/render_texture.h"
+
+namespace eng {
+
+class Renderer;
+
+struct BlitRecord {
+  std::string source;
+  std::string destination;
+  bool throughMaterial = false;
+  Material material;  // a copy: the caller's may be gone by the time it is read
+};
+
+class RenderService : public EngineService {
+ public:
+  static constexpr int kDefaultScreenWidth = 1280;
+  static constexpr int kDefaultScreenHeight = 720;
+
+  // Pixels. A size below 1 is refused with a log line.
+  void setScreenSize(int width, int height);
+  int screenWidth() const { return width_; }
+  int screenHeight() const { return height_; }
+
+  // Whether the device runs full-screen effects (true by default).
+  void setImageEffectsSupported(bool on) { effectsSupported_ = on; }
+  bool imageEffectsSupported() const { return effectsSupported_; }
+
+  // Draws `source` into `destination`, through `material` or as a copy.
+  void blit(const RenderTexture& source, RenderTexture& destination, const Material& material);
+  void blit(const RenderTexture& source, RenderTexture& destination);
+  // The draws since the start of the last render phase.
+  const std::vector<BlitRecord>& blits() const { return blits_; }
+
+  void renderPhase() override;
+  void reset() override;
+
+ private:
+  void updateVisibility();
+  void runImageEffects();
+
+  int width_ = kDefaultScreenWidth;
+  int height_ = kDefaultScreenHeight;
+  bool effectsSupported_ = true;
+  std::vector<BlitRecord> blits_;
+  std::vector<Ref<Renderer>> visible_;
+  uint64_t pass_ = 0;
+  RenderTexture cameraImage_{"CameraImage", kDefaultScreenWidth, kDefaultScreenHeight};
+  RenderTexture screen_{"Screen", kDefaultScreenWidth, kDefaultScreenHeight};
+  RenderTexture between_[2] = {{"EffectBuffer0", kDefaultScreenWidth, kDefaultScreenHeight},
+                               {"EffectBuffer1", kDefaultScreenWidth, kDefaultScreenHeight}};
+};
+
+// Adds the render service to `e` (once) and returns it.
+RenderService& installRender(Engine& e);
+
+// The installed service's screen size, or the default one.
+Vec2 screenSize();
+
+// Draws through the current engine's render service (what an effect's
+// `postProcess` calls).
+void blit(const RenderTexture& source, RenderTexture& destination, const Material& material);
+void blit(const RenderTexture& source, RenderTexture& destination);
+
+}  // namespace eng

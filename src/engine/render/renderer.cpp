@@ -1,0 +1,51 @@
+#include "engine/render/renderer.h"
+
+#include <cmath>
+
+#include "engine/scene/scene_object.h"
+
+namespace eng {
+
+void Renderer::setSharedMaterial(std::shared_ptr<const Material> m) {
+  material_ = m ? *m : Material{};
+  shared_ = std::move(m);
+}
+
+Rgba Renderer::getColor(const std::string& name) const {
+  auto it = material_.colors.find(name);
+  return it == material_.colors.end() ? Rgba::white() : it->second;
+}
+
+void Renderer::setColor(const std::string& name, Rgba c) { material_.colors[name] = c; }
+
+float Renderer::getFloat(const std::string& name) const {
+  auto it = material_.floats.find(name);
+  return it == material_.floats.end() ? 0.0f : it->second;
+}
+
+void Renderer::setFloat(const std::string& name, float v) { material_.floats[name] = v; }
+
+Vec2 Renderer::getTextureOffset(const std::string& name) const {
+  auto it = material_.textureOffsets.find(name);
+  return it == material_.textureOffsets.end() ? Vec2() : it->second;
+}
+
+void Renderer::setTextureOffset(const std::string& name, Vec2 offset) { material_.textureOffsets[name] = offset; }
+
+Bounds Renderer::worldBounds() const {
+  const SceneObject& o = object();
+  const Quat q = o.rotation();
+  const Vec3 s = o.lossyScale();
+  const Vec3 e = bounds.extents();
+  // Each local half axis, moved into the world; the box around them reaches
+  // as far as the sum of their absolute parts.
+  const Vec3 ax = q * Vec3(s.x * e.x, 0, 0);
+  const Vec3 ay = q * Vec3(0, s.y * e.y, 0);
+  const Vec3 az = q * Vec3(0, 0, s.z * e.z);
+  const Vec3 reach{std::fabs(ax.x) + std::fabs(ay.x) + std::fabs(az.x),
+                   std::fabs(ax.y) + std::fabs(ay.y) + std::fabs(az.y),
+                   std::fabs(ax.z) + std::fabs(ay.z) + std::fabs(az.z)};
+  return {o.transformPoint(bounds.center), reach * 2.0f};
+}
+
+}  // namespace eng
