@@ -49,11 +49,17 @@ struct UiTarget : ScriptComponent {
   }
 };
 
+struct Fader : ScriptComponent {
+  ColorGradient fade;
+  static void bind(ClassBinder<Fader>& b) { b.field("fade", &Fader::fade); }
+};
+
 class Ui : public ::testing::Test {
  protected:
   void SetUp() override {
     registerUiClasses();
     classes().add<UiTarget>("UiTarget");
+    classes().add<Fader>("Fader");
     journal().clear();
     log().clear();
   }
@@ -240,6 +246,11 @@ TEST_F(Ui, GradientEvaluatesLinearlyAndClamps) {
       EXPECT_NEAR(got.b, c.want.b, 1e-5f) << c.t;
     }
   }
+  load(R"({"objects": [{"name": "Sky", "components": [{"class": "Fader", "fade": {"keys": [
+    {"color": [0, 0, 1], "time": 1}, {"color": [1, 0, 0, 0], "time": 0}]}}]}]})");
+  const ColorGradient& fromData = e.find("Sky")->getComponent<Fader>()->fade;
+  EXPECT_EQ(fromData.evaluate(0.5f), Rgba(0.5f, 0, 0.5f, 0.5f)) << "a gradient field reads from scene data";
+
   EXPECT_EQ(ColorGradient().evaluate(0.5f), Rgba::white());
   ColorGradient one;
   one.addKey(green, 0.5f);
