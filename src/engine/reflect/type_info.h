@@ -187,7 +187,9 @@ struct Reflect<std::vector<E>> {
     t.at = [](void* p, size_t i) -> void* { return &(*static_cast<std::vector<E>*>(p))[i]; };
     t.get = [](const void* p) {
       ValueList out;
-      for (const auto& e : *static_cast<const std::vector<E>*>(p)) out.push_back(typeOf<E>().get(&e));
+      // Records have no leaf reader: their elements read as none.
+      const TypeInfo& et = typeOf<E>();
+      for (const auto& e : *static_cast<const std::vector<E>*>(p)) out.push_back(et.get ? et.get(&e) : Value());
       return Value(std::move(out));
     };
     return t;

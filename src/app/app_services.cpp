@@ -1,0 +1,99 @@
+// The engine services of this build, added to each new engine, and the
+// runner's bridges into them.
+
+#include "app/reference.h"
+#include "app/service_bridge.h"
+#include "engine/engine.h"
+#include "engine/input/input.h"
+#include "engine/render/render.h"
+#include "engine/ui/ui.h"
+
+namespace app {
+
+ServiceBridges& bridges() {
+  static ServiceBridges b;
+  return b;
+}
+
+std::string notInBuild(const std::string& what) { return what + " is not available in this build"; }
+
+namespace {
+
+eng::ScriptedInput& scripted() { return eng::input().scripted(); }
+
+void bindInput() {
+  InputBridge& in = bridges().input;
+  in.key = [](const std::string& name, Press p, std::string& err) {
+    if (!eng::keyFromName(name)) return err = "unknown key '" + name + "'", false;
+    if (p == Press::Tap) return scripted().tapKey(name);
+    return scripted().setKey(name, p == Press::Down);
+  };
+  in.mouseButton = [](int b, Press p, std::string&) {
+    return p == Press::Tap ? scripted().tapMouseButton(b) : scripted().setMouseButton(b, p == Press::Down);
+  };
+  in.mouseAt = [](float x, float y) { scripted().setMousePosition(eng::Vec3{x, y, 0}); };
+  in.axis = [](const std::string& name, float v, std::string& err) {
+    if (!eng::axisFromName(name)) return err = "unknown axis '" + name + "'", false;
+    return scripted().setAxis(name, v);
+  };
+  in.button = [](const std::string& name, Press p, std::string& err) {
+    if (!eng::buttonFromName(name)) return err = "unknown button '" + name + "'", false;
+    if (p == Press::Tap) return scripted().tapButton(name);
+    return scripted().setButton(name, p == Press::Down);
+  };
+  in.releaseAll = [] { scripted().releaseAll(); };
+}
+
+// `Renderer.material.color` (the main colour) and `.material._Name` (a named
+// colour or float of the renderer's own copy).
+void addRenderMembers() {
+  KindMember m;
+  m.kind = "Renderer";
+  m.member = "material";
+  m.argCount = 1;
+  m.resolve = [](eng::Component& c, const std::vector<std::string>& args, Place& out, std::string& err) {
+    auto& r = static_cast<eng::Renderer&>(c);
+    eng::Ref<eng::Renderer> ref(&r);
+    std::string prop = args[0] == "color" ? "_Color" : args[0];
+    const eng::Material& mat = r.material();
+    bool isFloat = mat.floats.count(prop) && !mat.colors.count(prop);
+    if (prop != "_Color" && !isFloat && !mat.colors.count(prop))
+      return err = "the material of " + c.object().path() + " has no property '" + args[0] + "'", false;
+    out = Place{};
+    out.value = isFloat ? eng::Value(r.getFloat(prop)) : eng::Value(r.getColor(prop));
+    out.set = [ref, prop, isFloat](const eng::Value& v, std::string& e) {
+      eng::Renderer* x = ref.get();
+      if (!x) return e = "the renderer is gone", false;
+      if (isFloat) {
+        float f;
+        if (!v.toFloat(f)) return e = "expected a number, found " + describe(v), false;
+        x->setFloat(prop, f);
+        return true;
+      }
+      auto col = v.as<eng::Rgba>();
+      if (!col) return e = "expected a colour (r, g, b, a), found " + describe(v), false;
+      x->setColor(prop, *col);
+      return true;
+    };
+    return true;
+  };
+  addKindMember(std::move(m));
+}
+
+}  // namespace
+
+void installServices(eng::Engine& engine) {
+  // Each service joins here as it lands: add it to the engine, then point its
+  // bridge entries at it. Entries left empty make the runner report the
+  // command as not available.
+  eng::installInput(engine);
+  eng::installUi(engine);
+  eng::installRender(engine);
+  static bool bound = false;
+  if (bound) return;
+  bound = true;
+  bindInput();
+  addRenderMembers();
+}
+
+}  // namespace app

@@ -1,0 +1,666 @@
+#include "app/reference.h"
+
+#include <cctype>
+#include <cstring>
+#include <limits>
+
+#include "app/service_bridge.h"
+
+namespace app {
+
+using eng::ClassInfo;
+using eng::Component;
+using eng::FieldInfo;
+using eng::Kind;
+using eng::Ref;
+using eng::SceneObject;
+using eng::TypeInfo;
+using eng::Value;
+
+namespace {
+
+std::vector<KindMember>& kindMembers() {
+  static std::vector<KindMember> m;
+  return m;
+}
+
+bool startsWith(const std::string& s, const char* p) { return s.rfind(p, 0) == 0; }
+
+// The component's own flag (the non-const `enabled` is the hook).
+bool ownFlag(const Component& c) { return c.enabled(); }
+
+// A bare name runs up to one of `stops`; a quoted one may hold anything.
+bool readName(const std::string& s, size_t& p, const char* stops, std::string& out, std::string& err) {
+  if (p < s.size() && s[p] == '"') return readQuoted(s, p, out, err);
+  size_t start = p;
+  while (p < s.size() && !std::strchr(stops, s[p])) ++p;
+  out = s.substr(start, p - start);
+  return true;
+}
+
+bool readSteps(const std::string& s, size_t& p, std::vector<Step>& steps, std::string& err) {
+  while (p < s.size()) {
+    if (s[p] == '.') {
+      ++p;
+      Step st;
+      if (!readName(s, p, ".[", st.name, err)) return false;
+      if (st.name.empty()) {
+        err = "empty member name in " + s;
+        return false;
+      }
+      steps.push_back(std::move(st));
+    } else if (s[p] == '[') {
+      size_t close = s.find(']', p);
+      if (close == std::string::npos) {
+        err = "unclosed [ in " + s;
+        return false;
+      }
+      std::string inner = s.substr(p + 1, close - p - 1);
+      Value v;
+      std::string e;
+      int32_t k = 0;
+      if (!parseNumber(inner, v, e) || !v.toInt(k)) {
+        err = "bad index [" + inner + "] in " + s;
+        return false;
+      }
+      Step st;
+      st.isIndex = true;
+      st.index = k;
+      steps.push_back(st);
+      p = close + 1;
+    } else {
+      err = "unexpected '" + std::string(1, s[p]) + "' in " + s;
+      return false;
+    }
+  }
+  return true;
+}
+
+bool isIdentStart(char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_'; }
+bool isIdent(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+
+std::string stepsText(const Reference& r, size_t n) {
+  std::string s;
+  for (size_t i = 0; i < n && i < r.steps.size(); ++i)
+    s += r.steps[i].isIndex ? "[" + std::to_string(r.steps[i].index) + "]" : "." + r.steps[i].name;
+  return s;
+}
+
+Place valuePlace(Value v) {
+  Place p;
+  p.value = std::move(v);
+  return p;
+}
+
+// A stored value read out: records (and lists of them) as the list of their
+// field values, which the type's own reader does not give.
+Value readStored(void* addr, const TypeInfo* t) {
+  if (t->kind == Kind::Record) {
+    eng::ValueList out;
+    for (const FieldInfo& f : t->fields) out.push_back(readStored(f.address(addr), f.type));
+    return Value(std::move(out));
+  }
+  if (t->kind == Kind::List && t->element->kind == Kind::Record) {
+    eng::ValueList out;
+    for (size_t i = 0, n = t->size(addr); i < n; ++i) out.push_back(readStored(t->at(addr, i), t->element));
+    return Value(std::move(out));
+  }
+  return t->get ? t->get(addr) : Value();
+}
+
+Place storagePlace(void* addr, const TypeInfo* t) {
+  Place p;
+  p.addr = addr;
+  p.type = t;
+  p.setType = t;
+  p.value = readStored(addr, t);
+  if (t->set) p.set = [addr, t](const Value& v, std::string& err) { return t->set(addr, coerceTo(*t, v), err); };
+  return p;
+}
+
+Place fieldPlace(Component& c, const FieldInfo& f) {
+  if (!f.isProperty()) return storagePlace(f.address(static_cast<void*>(&c)), f.type);
+  Place p;
+  p.value = f.read(static_cast<void*>(&c));
+  p.setType = f.type;
+  if (f.setProperty) {
+    Ref<Component> ref(&c);
+    const FieldInfo* fp = &f;
+    p.set = [ref, fp](const Value& v, std::string& err) {
+      Component* o = ref.get();
+      if (!o) return err = "the component is gone", false;
+      return fp->write(static_cast<void*>(o), coerceTo(*fp->type, v), err);
+    };
+  }
+  return p;
+}
+
+template <class Get, class Set>
+Place objectPlace(SceneObject& o, Get get, Set set) {
+  Place p;
+  p.value = get(o);
+  Ref<SceneObject> ref(&o);
+  p.set = [ref, set](const Value& v, std::string& err) {
+    SceneObject* x = ref.get();
+    if (!x) return err = "the object is gone", false;
+    return set(*x, v, err);
+  };
+  return p;
+}
+
+bool wantVec3(const Value& v, eng::Vec3& out, std::string& err) {
+  if (auto p = v.as<eng::Vec3>()) return out = *p, true;
+  err = "expected a vector (x, y, z), found " + v.typeName() + " " + describe(v);
+  return false;
+}
+
+bool objectMember(SceneObject& o, const std::string& m, Place& out) {
+  using V = const Value&;
+  using E = std::string&;
+  if (m == "active") {
+    out = valuePlace(Value(o.activeInHierarchy()));
+  } else if (m == "activeSelf") {
+    out = objectPlace(
+        o, [](SceneObject& x) { return Value(x.activeSelf()); },
+        [](SceneObject& x, V v, E err) {
+          auto b = v.as<bool>();
+          if (!b) return err = "expected true or false, found " + describe(v), false;
+          x.setActive(*b);
+          return true;
+        });
+  } else if (m == "name") {
+    out = valuePlace(Value(o.name()));
+  } else if (m == "tag") {
+    out = valuePlace(Value(o.tag()));
+  } else if (m == "layer") {
+    out = objectPlace(
+        o, [](SceneObject& x) { return Value(static_cast<int32_t>(x.layer())); },
+        [](SceneObject& x, V v, E err) {
+          int32_t l;
+          if (!v.toInt(l) || l < 0 || l > 31) return err = "a layer is 0..31, found " + describe(v), false;
+          x.setLayer(l);
+          return true;
+        });
+  } else if (m == "position" || m == "localPosition" || m == "euler" || m == "scale") {
+    auto get = [m](SceneObject& x) {
+      if (m == "position") return Value(x.position());
+      if (m == "localPosition") return Value(x.localPosition());
+      if (m == "euler") return Value(x.eulerAngles());
+      return Value(x.localScale());
+    };
+    auto set = [m](SceneObject& x, V v, E err) {
+      eng::Vec3 p;
+      if (!wantVec3(v, p, err)) return false;
+      if (m == "position")
+        x.setPosition(p);
+      else if (m == "localPosition")
+        x.setLocalPosition(p);
+      else if (m == "euler")
+        x.setEulerAngles(p);
+      else
+        x.setLocalScale(p);
+      return true;
+    };
+    out = objectPlace(o, get, set);
+  } else if (m == "rotation") {
+    out = objectPlace(
+        o, [](SceneObject& x) { return Value(x.rotation()); },
+        [](SceneObject& x, V v, E err) {
+          Value q = coerceTo(eng::typeOf<eng::Quat>(), v);
+          auto p = q.as<eng::Quat>();
+          if (!p) return err = "expected a quaternion (x, y, z, w), found " + describe(v), false;
+          x.setRotation(*p);
+          return true;
+        });
+  } else if (m == "parent") {
+    out = valuePlace(Value(Ref<SceneObject>(o.parent())));
+  } else if (m == "childCount") {
+    out = valuePlace(Value(static_cast<int32_t>(o.childCount())));
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// The floats of a vector, quaternion or colour value, in x y z w order.
+bool vecFloats(const Value& v, std::vector<float>& out) {
+  if (auto p = v.as<eng::Vec2>()) return out = {p->x, p->y}, true;
+  if (auto p = v.as<eng::Vec3>()) return out = {p->x, p->y, p->z}, true;
+  if (auto p = v.as<eng::Quat>()) return out = {p->x, p->y, p->z, p->w}, true;
+  if (auto p = v.as<eng::Rgba>()) return out = {p->r, p->g, p->b, p->a}, true;
+  return false;
+}
+
+Value withFloat(const Value& v, size_t k, float x) {
+  std::vector<float> f;
+  vecFloats(v, f);
+  f[k] = x;
+  if (v.is<eng::Vec2>()) return Value(eng::Vec2{f[0], f[1]});
+  if (v.is<eng::Vec3>()) return Value(eng::Vec3{f[0], f[1], f[2]});
+  if (v.is<eng::Quat>()) return Value(eng::Quat{f[0], f[1], f[2], f[3]});
+  return Value(eng::Rgba{f[0], f[1], f[2], f[3]});
+}
+
+// `.x` and friends; setting one writes the whole vector back.
+bool swizzle(Place& cur, const std::string& m, bool& handled, std::string& err) {
+  std::vector<float> f;
+  handled = vecFloats(cur.value, f);
+  if (!handled) return true;
+  static const std::string xyzw = "xyzw", rgba = "rgba";
+  size_t k = std::string::npos;
+  if (m.size() == 1) {
+    k = xyzw.find(m[0]);
+    if (k == std::string::npos && cur.value.is<eng::Rgba>()) k = rgba.find(m[0]);
+  }
+  if (k == std::string::npos || k >= f.size()) return err = "a " + cur.value.typeName() + " has no ." + m, false;
+  Place p;
+  p.value = Value(f[k]);
+  if (cur.set) {
+    auto parentSet = cur.set;
+    Value whole = cur.value;
+    p.set = [parentSet, whole, k](const Value& v, std::string& e) {
+      float x;
+      if (!v.toFloat(x)) return e = "expected a number, found " + describe(v), false;
+      return parentSet(withFloat(whole, k, x), e);
+    };
+  }
+  cur = std::move(p);
+  return true;
+}
+
+bool toComponentOf(SceneObject& o, const std::string& cls, Place& out, bool& handled, std::string& err) {
+  const ClassInfo* c = eng::classes().find(cls);
+  handled = c != nullptr;
+  if (!c) return true;
+  Component* comp = o.getComponent(*c);
+  if (!comp) return err = "object " + o.path() + " has no " + cls, false;
+  out = valuePlace(Value(Ref<Component>(comp)));
+  return true;
+}
+
+// One `.name` or `[i]` step from `cur`; kind members may take more steps.
+bool step(Place& cur, const Reference& ref, size_t& i, size_t n, std::string& err) {
+  const Step& st = ref.steps[i];
+  std::string where = ref.text.empty() ? stepsText(ref, i) : ref.text;
+  auto fail = [&](const std::string& msg) { return err = msg, false; };
+
+  if (st.isIndex) {
+    if (cur.addr && cur.type && cur.type->kind == Kind::List) {
+      size_t size = cur.type->size(cur.addr);
+      if (st.index < 0 || static_cast<size_t>(st.index) >= size)
+        return fail("index " + std::to_string(st.index) + " is out of range (" + std::to_string(size) + " elements)");
+      cur = storagePlace(cur.type->at(cur.addr, static_cast<size_t>(st.index)), cur.type->element);
+      ++i;
+      return true;
+    }
+    if (auto l = cur.value.as<std::shared_ptr<eng::ValueList>>(); l && *l) {
+      if (st.index < 0 || static_cast<size_t>(st.index) >= (*l)->size())
+        return fail("index " + std::to_string(st.index) + " is out of range (" + std::to_string((*l)->size()) +
+                    " elements)");
+      cur = valuePlace((**l)[static_cast<size_t>(st.index)]);
+      ++i;
+      return true;
+    }
+    return fail("[" + std::to_string(st.index) + "] needs a list, found " + cur.value.typeName());
+  }
+
+  const std::string& m = st.name;
+  if (cur.addr && cur.type && cur.type->kind == Kind::Record) {
+    const FieldInfo* f = cur.type->field(m);
+    if (!f) return fail("the record has no field '" + m + "'");
+    cur = storagePlace(f->address(cur.addr), f->type);
+    ++i;
+    return true;
+  }
+  if ((cur.addr && cur.type && cur.type->kind == Kind::List) || cur.value.is<std::shared_ptr<eng::ValueList>>()) {
+    if (m != "count") return fail("a list has no ." + m + " (use [i] or .count)");
+    auto l = cur.value.as<std::shared_ptr<eng::ValueList>>();
+    size_t size = cur.addr ? cur.type->size(cur.addr) : (l && *l ? (*l)->size() : 0);
+    cur = valuePlace(Value(static_cast<int32_t>(size)));
+    ++i;
+    return true;
+  }
+  if (auto cr = cur.value.as<Ref<Component>>()) {
+    Component* c = cr->get();
+    if (!c) return fail("." + m + " of none (the component is not set or was removed)");
+    const ClassInfo& cls = c->classInfo();
+    for (const KindMember& km : kindMembers()) {
+      const ClassInfo* kc = eng::classes().find(km.kind);
+      if (km.member != m || !kc || !cls.isA(*kc)) continue;
+      std::vector<std::string> args;
+      for (size_t k = 1; k <= km.argCount; ++k) {
+        if (i + k >= n || ref.steps[i + k].isIndex)
+          return fail(km.kind + "." + m + " needs " + std::to_string(km.argCount) + " name(s) after it");
+        args.push_back(ref.steps[i + k].name);
+      }
+      if (!km.resolve(*c, args, cur, err)) return false;
+      i += 1 + km.argCount;
+      return true;
+    }
+    if (const FieldInfo* f = cls.field(m)) {
+      cur = fieldPlace(*c, *f);
+      ++i;
+      return true;
+    }
+    if (m == "enabled") {
+      Ref<Component> keep(c);
+      cur = valuePlace(Value(ownFlag(*c)));
+      cur.set = [keep](const Value& v, std::string& e) {
+        auto b = v.as<bool>();
+        if (!b) return e = "expected true or false, found " + describe(v), false;
+        if (!keep) return e = "the component is gone", false;
+        keep->setEnabled(*b);
+        return true;
+      };
+      ++i;
+      return true;
+    }
+    bool handled = false;
+    if (!toComponentOf(c->object(), m, cur, handled, err)) return false;
+    if (!handled && !objectMember(c->object(), m, cur)) return fail(cls.name + " has no field or member '" + m + "'");
+    ++i;
+    return true;
+  }
+  if (auto orf = cur.value.as<Ref<SceneObject>>()) {
+    SceneObject* o = orf->get();
+    if (!o) return fail("." + m + " of none (the object is not set or was removed)");
+    if (objectMember(*o, m, cur)) {
+      ++i;
+      return true;
+    }
+    bool handled = false;
+    if (!toComponentOf(*o, m, cur, handled, err)) return false;
+    if (!handled) return fail("an object has no member '" + m + "' and no class is named so");
+    ++i;
+    return true;
+  }
+  bool handled = false;
+  if (!swizzle(cur, m, handled, err)) return false;
+  if (handled) {
+    ++i;
+    return true;
+  }
+  (void)where;
+  return fail("cannot take ." + m + " of " + cur.value.typeName() + " " + describe(cur.value));
+}
+
+void collectObjects(const std::vector<std::string>& path, std::vector<SceneObject*>& out) {
+  eng::Engine& e = eng::engine();
+  if (path.size() == 1) {
+    e.forEachObject([&](SceneObject& o) {
+      if (o.name() == path[0]) out.push_back(&o);
+    });
+    return;
+  }
+  for (auto& r : e.roots()) {
+    if (r->name() != path[0]) continue;
+    std::vector<SceneObject*> level{r.get()};
+    for (size_t k = 1; k < path.size(); ++k) {
+      std::vector<SceneObject*> next;
+      for (SceneObject* o : level)
+        for (size_t c = 0; c < o->childCount(); ++c)
+          if (o->child(c)->name() == path[k]) next.push_back(o->child(c));
+      level.swap(next);
+    }
+    out.insert(out.end(), level.begin(), level.end());
+  }
+}
+
+}  // namespace
+
+void addKindMember(KindMember m) { kindMembers().push_back(std::move(m)); }
+void clearKindMembers() { kindMembers().clear(); }
+
+const ClassInfo* findClass(const std::string& name, std::string& err) {
+  const ClassInfo* c = eng::classes().find(name);
+  if (!c) err = "unknown class '" + name + "'";
+  return c;
+}
+
+SceneObject* findObject(const std::vector<std::string>& path) {
+  std::vector<SceneObject*> all;
+  collectObjects(path, all);
+  for (SceneObject* o : all)
+    if (o->activeInHierarchy()) return o;
+  return all.empty() ? nullptr : all.front();
+}
+
+bool parseReferenceText(const std::string& s, Reference& out, std::string& err) {
+  out = Reference{};
+  out.text = s;
+  size_t p = 0;
+  auto rest = [&] { return readSteps(s, p, out.steps, err); };
+  auto noRest = [&] {
+    if (p == s.size()) return true;
+    err = "unexpected '" + s.substr(p) + "' after " + s.substr(0, p);
+    return false;
+  };
+  if (startsWith(s, "object:")) {
+    out.head = Reference::Head::Object;
+    p = 7;
+    while (true) {
+      std::string part;
+      if (!readName(s, p, "/.[", part, err)) return false;
+      if (part.empty()) return err = "empty object name in " + s, false;
+      out.path.push_back(part);
+      if (p < s.size() && s[p] == '/') {
+        ++p;
+        continue;
+      }
+      break;
+    }
+    return rest();
+  }
+  if (startsWith(s, "tagged:")) {
+    out.head = Reference::Head::Tagged;
+    p = 7;
+    if (!readName(s, p, ".[", out.name, err)) return false;
+    if (out.name.empty()) return err = "empty tag in " + s, false;
+    return rest();
+  }
+  if (startsWith(s, "store.")) {
+    out.head = Reference::Head::Store;
+    p = 6;
+    if (!readName(s, p, ":", out.name, err)) return false;
+    if (out.name.empty()) return err = "empty store key in " + s, false;
+    if (p < s.size()) {
+      if (s.compare(p, std::string::npos, ":string") != 0)
+        return err = "after a store key only :string may follow: " + s, false;
+      out.storeString = true;
+      p = s.size();
+    }
+    return true;
+  }
+  struct Fixed {
+    const char* prefix;
+    Reference::Head head;
+    std::vector<std::string> members;
+  };
+  static const Fixed fixed[] = {{"scene.", Reference::Head::Scene, {"name", "index"}},
+                                {"time.", Reference::Head::Time, {"scale", "now", "frame"}},
+                                {"audio.", Reference::Head::Audio, {"volume"}}};
+  for (const Fixed& f : fixed) {
+    if (!startsWith(s, f.prefix)) continue;
+    out.head = f.head;
+    p = std::strlen(f.prefix);
+    size_t start = p;
+    while (p < s.size() && isIdent(s[p])) ++p;
+    out.name = s.substr(start, p - start);
+    bool known = false;
+    for (auto& m : f.members) known = known || m == out.name;
+    if (!known) {
+      std::string list;
+      for (auto& m : f.members) list += (list.empty() ? "" : ", ") + std::string(f.prefix) + m;
+      return err = "unknown reference " + s + " (known: " + list + ")", false;
+    }
+    return noRest();
+  }
+  if (s.empty() || !isIdentStart(s[0])) return err = "bad reference " + (s.empty() ? std::string("(empty)") : s), false;
+  out.head = Reference::Head::Class;
+  while (p < s.size() && isIdent(s[p])) ++p;
+  out.name = s.substr(0, p);
+  if (p < s.size() && s[p] == '@') {
+    ++p;
+    out.pick = Reference::Pick::ByName;
+    if (!readName(s, p, ".[", out.pickName, err)) return false;
+    if (out.pickName.empty()) return err = "empty object name after @ in " + s, false;
+  } else if (p < s.size() && s[p] == '#') {
+    ++p;
+    size_t start = p;
+    while (p < s.size() && std::isdigit(static_cast<unsigned char>(s[p]))) ++p;
+    if (start == p || p - start > 9) return err = "bad component number after # in " + s, false;
+    out.pick = Reference::Pick::ByIndex;
+    out.pickIndex = std::stoll(s.substr(start, p - start));
+  }
+  return rest();
+}
+
+bool parseReference(const std::vector<Token>& tokens, size_t& pos, Reference& out, std::string& err) {
+  if (pos >= tokens.size()) return err = "a reference is missing", false;
+  if (tokens[pos].text == "count") {
+    if (pos + 2 >= tokens.size()) return err = "count needs two words: count tag|name|class X", false;
+    const std::string& kind = tokens[pos + 1].text;
+    if (kind != "tag" && kind != "name" && kind != "class")
+      return err = "count " + kind + ": expected count tag|name|class X", false;
+    out = Reference{};
+    out.head = Reference::Head::Count;
+    out.name = kind;
+    const Token& what = tokens[pos + 2];
+    out.countWhat = what.quoted ? what.str : what.text;
+    out.text = "count " + kind + " " + what.text;
+    pos += 3;
+    return true;
+  }
+  if (tokens[pos].quoted) return err = "expected a reference, found the string " + tokens[pos].text, false;
+  if (!parseReferenceText(tokens[pos].text, out, err)) return false;
+  ++pos;
+  return true;
+}
+
+bool resolve(const Reference& ref, Place& out, std::string& err) {
+  return resolvePrefix(ref, ref.steps.size(), out, err);
+}
+
+bool resolvePrefix(const Reference& ref, size_t n, Place& out, std::string& err) {
+  eng::Engine& e = eng::engine();
+  Place cur;
+  size_t i = 0;
+  switch (ref.head) {
+    case Reference::Head::Scene:
+      cur = valuePlace(ref.name == "name" ? Value(e.activeSceneName())
+                                          : Value(static_cast<int32_t>(e.activeSceneIndex())));
+      break;
+    case Reference::Head::Time:
+      if (ref.name == "scale") {
+        cur = valuePlace(Value(e.time().timeScale()));
+        cur.set = [](const Value& v, std::string& er) {
+          float s;
+          if (!v.toFloat(s)) return er = "expected a number, found " + describe(v), false;
+          if (s < 0) return er = "the time scale cannot be negative", false;
+          eng::engine().time().setTimeScale(s);
+          return true;
+        };
+      } else if (ref.name == "now") {
+        cur = valuePlace(Value(e.time().time()));
+      } else {
+        uint64_t f = e.time().frameCount();
+        cur = valuePlace(Value(static_cast<int32_t>(std::min<uint64_t>(f, std::numeric_limits<int32_t>::max()))));
+      }
+      break;
+    case Reference::Head::Audio: {
+      const AudioBridge& a = bridges().audio;
+      if (!a.volume) return err = "audio.volume: " + notInBuild("the audio service"), false;
+      cur = valuePlace(Value(a.volume()));
+      cur.set = [](const Value& v, std::string& er) {
+        float x;
+        if (!v.toFloat(x)) return er = "expected a number, found " + describe(v), false;
+        if (!bridges().audio.setVolume) return er = "audio.volume cannot be set in this build", false;
+        bridges().audio.setVolume(x);
+        return true;
+      };
+      break;
+    }
+    case Reference::Head::Store: {
+      eng::SaveStore& s = e.store();
+      if (ref.storeString) {
+        cur = valuePlace(Value(s.getString(ref.name)));
+      } else {
+        std::string str = s.hasKey(ref.name) ? s.getString(ref.name) : "";
+        cur = valuePlace(str.empty() ? Value(s.getInt(ref.name)) : Value(str));
+      }
+      break;
+    }
+    case Reference::Head::Count: {
+      int32_t count = 0;
+      if (ref.name == "tag") {
+        count = static_cast<int32_t>(e.findAllWithTag(ref.countWhat).size());
+      } else if (ref.name == "name") {
+        e.forEachObject([&](SceneObject& o) { count += o.name() == ref.countWhat && o.activeInHierarchy(); });
+      } else {
+        const ClassInfo* c = findClass(ref.countWhat, err);
+        if (!c) return false;
+        count = static_cast<int32_t>(e.findComponents(*c, true).size());
+      }
+      cur = valuePlace(Value(count));
+      break;
+    }
+    case Reference::Head::Tagged: {
+      SceneObject* o = e.findWithTag(ref.name);
+      if (!o) return err = "no active object is tagged " + quoted(ref.name), false;
+      cur = valuePlace(Value(Ref<SceneObject>(o)));
+      break;
+    }
+    case Reference::Head::Object: {
+      SceneObject* o = findObject(ref.path);
+      if (!o) {
+        std::string p;
+        for (auto& x : ref.path) p += (p.empty() ? "" : "/") + x;
+        return err = "no object " + quoted(p) + " in the loaded scenes", false;
+      }
+      cur = valuePlace(Value(Ref<SceneObject>(o)));
+      break;
+    }
+    case Reference::Head::Class: {
+      const ClassInfo* cls = findClass(ref.name, err);
+      if (!cls) return false;
+      if (n > 0 && !ref.steps[0].isIndex && ref.pick == Reference::Pick::First && !cls->field(ref.steps[0].name)) {
+        if (const FieldInfo* sf = cls->staticField(ref.steps[0].name)) {
+          cur = storagePlace(sf->address(nullptr), sf->type);
+          i = 1;
+          break;
+        }
+      }
+      std::vector<Component*> all = e.findComponents(*cls, true);
+      Component* c = nullptr;
+      if (ref.pick == Reference::Pick::First) {
+        if (all.empty()) {
+          if (n > 0 && !ref.steps[0].isIndex && !cls->field(ref.steps[0].name) && !cls->staticField(ref.steps[0].name))
+            return err = cls->name + " has no field or static '" + ref.steps[0].name + "'", false;
+          return err = "no " + cls->name + " in the loaded scenes", false;
+        }
+        c = all.front();
+      } else if (ref.pick == Reference::Pick::ByName) {
+        for (Component* x : all)
+          if (x->object().name() == ref.pickName || x->object().path() == ref.pickName) {
+            c = x;
+            break;
+          }
+        if (!c) return err = "no " + cls->name + " on an object named " + quoted(ref.pickName), false;
+      } else {
+        if (ref.pickIndex >= static_cast<long long>(all.size()))
+          return err = cls->name + "#" + std::to_string(ref.pickIndex) + ": only " + std::to_string(all.size()) + " " +
+                       cls->name + " component(s) loaded",
+                 false;
+        c = all[static_cast<size_t>(ref.pickIndex)];
+      }
+      cur = valuePlace(Value(Ref<Component>(c)));
+      break;
+    }
+  }
+  while (i < n)
+    if (!step(cur, ref, i, n, err)) return false;
+  out = std::move(cur);
+  return true;
+}
+
+}  // namespace app

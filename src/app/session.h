@@ -1,0 +1,89 @@
+#pragma once
+// One run of the app driven by scenario commands: the engine, its store and
+// the runner's options. `game run` makes one session per
+// file, the terminal front end and the demo one each.
+//
+// A new session is the app started fresh: statics at their start values,
+// nothing loaded, time scale 1, the log empty, the random source seeded.
+// `restart` and `crash` end the app and start it again inside the session.
+
+#include <cstdint>
+#include <iosfwd>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/script_syntax.h"
+#include "engine/engine.h"
+
+namespace app {
+
+struct SessionOptions {
+  std::optional<std::string> savePath;  // SQLite store file; none: in memory
+  std::string sceneFolder;              // empty: the build's data/scenes
+  uint32_t seed = 1;
+  double frameDuration = 1.0 / 60.0;
+  bool echoLog = false;  // print every log line as it is written
+  std::string logPrefix = "log: ";
+};
+
+struct CommandResult {
+  bool ok = true;
+  std::string message;  // what was expected and found, when !ok
+  bool quit = false;    // `quit` was asked for
+};
+
+class Session {
+ public:
+  // `out` receives print, show and echoed log lines; it must outlive the session.
+  Session(SessionOptions options, std::ostream& out);
+  // Quits the app cleanly: the store is flushed.
+  ~Session();
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
+  // False when the app could not start (the store file could not be opened).
+  bool started() const { return engine_ != nullptr; }
+  const std::string& startError() const { return startError_; }
+
+  // Runs one line: a command, a comment or nothing.
+  CommandResult execute(const std::string& line);
+
+  // Runs one frame (also for benchmarks).
+  void runFrame();
+  eng::Engine& engine() { return *engine_; }
+
+  // The commands, one line each, for `help`.
+  static const std::vector<std::string>& commandHelp();
+
+ private:
+  bool startApp();
+  void quitApp();
+  void crashApp();
+  void installLogEcho();
+
+  CommandResult run(const std::vector<Token>& t);
+  CommandResult load(const std::vector<Token>& t);
+  CommandResult frames(const std::vector<Token>& t);
+  CommandResult seconds(const std::vector<Token>& t);
+  CommandResult until(const std::vector<Token>& t);
+  CommandResult call(const std::vector<Token>& t);
+  CommandResult press(const std::vector<Token>& t);
+  CommandResult set(const std::vector<Token>& t);
+  CommandResult storeCommand(const std::vector<Token>& t);
+  CommandResult inputCommand(const std::vector<Token>& t);
+  CommandResult contact(const std::vector<Token>& t);
+  CommandResult zone(const std::vector<Token>& t);
+  CommandResult print(const std::vector<Token>& t);
+  CommandResult show();
+  CommandResult expect(const std::vector<Token>& t, size_t from);
+
+  SessionOptions options_;
+  std::ostream& out_;
+  std::unique_ptr<eng::Engine> engine_;
+  std::unique_ptr<eng::SaveStore> memoryStore_;  // kept across restarts when not on a file
+  std::string startError_;
+};
+
+}  // namespace app
