@@ -1,0 +1,35 @@
+#include "packages/vehicles/follow_camera.h"
+
+#include "engine/math/quat.h"
+#include "packages/vehicles/vehicle_controller.h"
+
+namespace vehicles {
+
+void FollowCamera::lateTick() {
+  eng::SceneObject* t = target.get();
+  if (!t || !t->activeInHierarchy()) {
+    // The run switches the chosen vehicle on at its start; follow that one.
+    VehicleController* v = eng::engine().findComponent<VehicleController>();
+    t = v ? &v->object() : nullptr;
+  }
+  if (!t) return;
+  eng::SceneObject& self = object();
+  // Behind the vehicle on the level plane, so a pitching car does not swing
+  // the camera into the road.
+  eng::Vec3 back = t->forward();
+  back.y = 0;
+  back = back.sqrLength() > 1e-8f ? back.normalized() : eng::Vec3::forward();
+  const eng::Vec3 goal = t->position() - back * distance + eng::Vec3::up() * height;
+  const float k = eng::mathf::clamp01(damping * eng::gameTime().deltaTime());
+  self.setPosition(eng::Vec3::lerp(self.position(), goal, k));
+  self.lookAt(t->position() + eng::Vec3::up() * 1.0f);
+}
+
+void FollowCamera::bind(eng::ClassBinder<FollowCamera>& b) {
+  b.field("target", &FollowCamera::target)
+      .field("distance", &FollowCamera::distance)
+      .field("height", &FollowCamera::height)
+      .field("damping", &FollowCamera::damping);
+}
+
+}  // namespace vehicles
