@@ -2,8 +2,11 @@
 
 #include <optional>
 
+#include <cstdlib>
+
 #include "driving/front_fixture.h"
 #include "driving/wheel_settings.h"
+#include "engine/platform/url_opener.h"
 #include "packages/vehicles/steering_settings.h"
 
 namespace {
@@ -83,6 +86,62 @@ TEST_F(MainMenuTest, ButtonsClickAndDoWhatTheirNameSaysWithoutTouchingTheSteerin
     EXPECT_EQ(scene(), c.sceneAfter);
     EXPECT_TRUE(SteeringSettings::useAccelerometer);
     EXPECT_TRUE(SteeringSettings::useSteeringWheel);
+  }
+}
+
+class StorePageTest : public MainMenuTest {
+ protected:
+  void SetUp() override {
+    MainMenuTest::SetUp();
+    eng::setUrlRecordOnly(true);
+    eng::clearOpenedUrls();
+    ::unsetenv("GAME_STORE_PAGE_URL");
+    saved = MainMenu::settingsFile;
+    MainMenu::settingsFile = (dir / "settings.cfg").string();
+  }
+  void TearDown() override {
+    ::unsetenv("GAME_STORE_PAGE_URL");
+    MainMenu::settingsFile = saved;
+    eng::clearOpenedUrls();
+    MainMenuTest::TearDown();
+  }
+  std::string saved;
+};
+
+TEST_F(StorePageTest, MoreAndRateOpenTheBuildsStorePage) {
+  write("settings.cfg", "# comment\n\nadUnit = abc\n  storePageUrl =  https://store.example/app?id=our.game#top \n");
+  menu->More();
+  menu->Rate();
+  EXPECT_EQ(clicks(), 2);
+  EXPECT_EQ(eng::openedUrls(), (std::vector<std::string>{"https://store.example/app?id=our.game#top",
+                                                         "https://store.example/app?id=our.game#top"}));
+
+  ::setenv("GAME_STORE_PAGE_URL", "http://other.example/listing", 1);
+  menu->Rate();
+  EXPECT_EQ(eng::openedUrls().back(), "http://other.example/listing");
+}
+
+TEST_F(StorePageTest, BadSettingsOpenNothingAndSayWhere) {
+  const std::string file = (dir / "settings.cfg").string();
+  struct Case {
+    const char* text;  // null: no file
+    std::string line;
+  };
+  const Case cases[] = {
+      {nullptr, "MainMenu: cannot read the settings file " + file + " for \"storePageUrl\""},
+      {"storePage = https://x.example\n", "MainMenu: " + file + " has no \"storePageUrl\" value"},
+      {"storePageUrl\n", file + ":1: expected \"key = value\"; line skipped"},
+      {"storePageUrl = file:///etc/passwd\n", "Refused to open address: file:///etc/passwd"},
+      {"storePageUrl = https://x.example/a b\n", "Refused to open address: https://x.example/a b"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    std::filesystem::remove(file);
+    if (c.text) write("settings.cfg", c.text);
+    eng::log().clear();
+    menu->More();
+    EXPECT_TRUE(eng::openedUrls().empty());
+    EXPECT_EQ(eng::log().count(c.line), 1);
   }
 }
 
