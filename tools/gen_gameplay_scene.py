@@ -145,7 +145,7 @@ def build_level(k):
                     wps.append(obj("Car%dPoint%d" % (t, len(wps)),
                                    position=r3(along(start, heading, length * frac, lane, 0))))
             waypoints.append(obj("Car%dRoute" % t, children=wps))
-            refs = ["%s/Traffic/Car%dRoute/%s" % (name, t, w["name"]) for w in wps]
+            refs = ["Levels/%s/Traffic/Car%dRoute/%s" % (name, t, w["name"]) for w in wps]
             first = wps[min(2 * t, len(wps) - 1)]
             traffic.append(obj("TrafficCar%d" % t, [
                 {"class": "Rigidbody", "mass": 1000, "isKinematic": True, "useGravity": False},
@@ -170,7 +170,7 @@ def build_level(k):
         markers.append(obj("Marker%d" % i, mesh("Plane", "ParkingMarker"),
                            position=r3(along(end, end_heading, -14, lateral, 0.02)), scale=[2, 1, 4]))
     parking = obj("Parking", [{"class": "LevelParkings",
-                               "Points": ["%s/Parking/Marker%d" % (name, i) for i in range(4)]}], markers)
+                               "Points": ["Levels/%s/Parking/Marker%d" % (name, i) for i in range(4)]}], markers)
 
     children = [ground, obj("Road", children=road), obj("Obstacles", children=obstacles)]
     if traffic:
@@ -239,10 +239,11 @@ def build():
             button("RestartButton", "GamePlay RestartFunction", "Restart"),
             button("MenuButton", "GamePlay MenuMenu", "Menu"),
             button("GiveUpButton", "GamePlay OkButton", "Give Up"),
-        ]), active=False),
-        dict(ui("InsufficientCash", children=[
-            label("Message", "Not enough cash for more time"),
-            button("OkButton", "GamePlay FuelNoButton", "OK"),
+            # Inside the pause menu so that leaving the pause hides it too.
+            dict(ui("InsufficientCash", children=[
+                label("Message", "Not enough cash for more time"),
+                button("OkButton", "GamePlay FuelNoButton", "Out of fuel"),
+            ]), active=False),
         ]), active=False),
         dict(ui("ObjectiveScreen", children=[
             label("Title", "Objective", 36),
@@ -258,7 +259,7 @@ def build():
         "Levels": ["Levels/Level%d" % k for k in range(14)],
         "TimeText": "Canvas/TimeText",
         "Positions": ["SpawnPoints/Spawn%d" % k for k in range(14)],
-        "insufficientCash": "Canvas/InsufficientCash",
+        "insufficientCash": "Canvas/PauseMenu/InsufficientCash",
         "TotalEarnig": "Canvas/TotalEarning",
         "score": "Canvas/PauseMenu/Score",
         "Controls": "Canvas/Controls",

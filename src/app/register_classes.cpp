@@ -3,6 +3,8 @@
 #include "app/start_menu.h"
 #include "engine/render/render.h"
 #include "engine/ui/ui.h"
+#include "driving/driving_classes.h"
+#include "packages/vehicles/vehicle_classes.h"
 #include "progress/progress_classes.h"
 
 namespace app {
@@ -15,7 +17,9 @@ void registerAllClasses() {
   eng::registerRenderClasses();
 
   // Game areas, one call per area.
+  registerVehicleClasses();
   registerProgressClasses();
+  registerDrivingClasses();
   // (driving, fighting, ads, effects, cameras, exploration, ambient join here)
 
   registerAppClasses();

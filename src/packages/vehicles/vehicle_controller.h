@@ -22,7 +22,7 @@ class VehicleController : public eng::ScriptComponent {
   // Newtons at full throttle, shared by the driven wheels.
   float maxEngineForce = 6000;
   // Newtons per wheel at full brake.
-  float maxBrakeForce = 900;
+  float maxBrakeForce = 2500;
   // Front wheel angle at full lock at a standstill, degrees.
   float maxSteerAngle = 32;
   // At top speed the lock is this share of `maxSteerAngle`, so a flick at
