@@ -6,7 +6,7 @@
 //
 // The scene's own entries come first, the loaded copies after them. A list
 // too short for the shown position shows nothing until that entry exists;
-// no step reads past the list. Needs the tween service.
+// no step reads past the list. Installs the tween service if the app has not.
 
 #include <cstdint>
 #include <vector>

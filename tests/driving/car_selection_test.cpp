@@ -72,14 +72,16 @@ TEST_F(ShowroomTest, LoadsTheFolderUnderTheListAndShowsTheSecondEntry) {
 TEST_F(ShowroomTest, StepsAroundTheRing) {
   e.frame();
   struct Step {
-    void (CarSelection::*op)();
+    bool next;  // else previous
     const char* after;
   };
-  const Step steps[] = {{&CarSelection::NxtBtn, "0010"},      {&CarSelection::NxtBtn, "0001"},
-                        {&CarSelection::NxtBtn, "1000"},      {&CarSelection::PreviousBtn, "0001"},
-                        {&CarSelection::PreviousBtn, "0010"}, {&CarSelection::NxtBtn, "0001"}};
+  const Step steps[] = {{true, "0010"},  {true, "0001"},  {true, "1000"},
+                        {false, "0001"}, {false, "0010"}, {true, "0001"}};
   for (const Step& s : steps) {
-    (showroom->*s.op)();
+    if (s.next)
+      showroom->NxtBtn();
+    else
+      showroom->PreviousBtn();
     EXPECT_EQ(shown(), s.after);
   }
   EXPECT_EQ(clicks(), 0);
@@ -117,9 +119,10 @@ TEST_F(ShowroomTest, TheFirstEntryGetsNoTweenAndTheBarsStayWhereTheyWere) {
 
 TEST_F(ShowroomTest, TheShownEntryTurnsHalfADegreePerFrame) {
   e.frame();
-  e.setFrameDuration(0.25);
+  const float before = showroom->characterList[1]->localEulerAngles().y;
+  e.setFrameDuration(0.25);  // the step does not depend on the frame's length
   e.runFrames(20);
-  EXPECT_NEAR(showroom->characterList[1]->localEulerAngles().y, 10.f, 1e-3);
+  EXPECT_NEAR(showroom->characterList[1]->localEulerAngles().y - before, 10.f, 1e-3);
   EXPECT_NEAR(showroom->characterList[2]->localEulerAngles().y, 0.f, 1e-3);
 }
 

@@ -23,6 +23,11 @@ class MainMenuTest : public FrontFixture {
     dialog = &object("SettingDialogue", false);
     menu->SettingDialogue = dialog;
   }
+  void TearDown() override {
+    SteeringSettings::useAccelerometer = false;
+    SteeringSettings::useSteeringWheel = false;
+    FrontFixture::TearDown();
+  }
   MainMenu* menu = nullptr;
   eng::SceneObject* dialog = nullptr;
 };
@@ -56,17 +61,17 @@ TEST_F(MainMenuTest, PlayRestoresTimeAndLoadsTheGarage) {
 
 TEST_F(MainMenuTest, ButtonsClickAndDoWhatTheirNameSaysWithoutTouchingTheSteeringMode) {
   struct Case {
-    void (MainMenu::*op)();
+    void (*op)(MainMenu&);
     const char* name;
     bool dialogBefore, dialogAfter;
     const char* sceneAfter;
   };
   const Case cases[] = {
-      {&MainMenu::SettingBtn, "SettingBtn", false, true, "MainMenu"},
-      {&MainMenu::CrossBtn, "CrossBtn", true, false, "MainMenu"},
-      {&MainMenu::BtnControl, "BtnControl", true, true, "VehicleSelection"},
-      {&MainMenu::SteeringControl, "SteeringControl", true, true, "VehicleSelection"},
-      {&MainMenu::TiltControl, "TiltControl", true, true, "MainMenu"},
+      {[](MainMenu& m) { m.SettingBtn(); }, "SettingBtn", false, true, "MainMenu"},
+      {[](MainMenu& m) { m.CrossBtn(); }, "CrossBtn", true, false, "MainMenu"},
+      {[](MainMenu& m) { m.BtnControl(); }, "BtnControl", true, true, "VehicleSelection"},
+      {[](MainMenu& m) { m.SteeringControl(); }, "SteeringControl", true, true, "VehicleSelection"},
+      {[](MainMenu& m) { m.TiltControl(); }, "TiltControl", true, true, "MainMenu"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -79,7 +84,7 @@ TEST_F(MainMenuTest, ButtonsClickAndDoWhatTheirNameSaysWithoutTouchingTheSteerin
     eng::audio().clearPlays();
     e.frame();
 
-    (menu->*c.op)();
+    c.op(*menu);
     EXPECT_EQ(clicks(), 1);
     EXPECT_EQ(dialog->activeSelf(), c.dialogAfter);
     e.frame();

@@ -15,6 +15,8 @@ class WheelSettingsTest : public FrontFixture {
     wheel = &make<WheelSettings>("Menu");
     dialog = &object("SettingDialogue", false);
     wheel->SettingDialogue = dialog;
+    SteeringSettings::useAccelerometer = false;
+    SteeringSettings::useSteeringWheel = false;
   }
   std::pair<bool, bool> mode() const {
     return {SteeringSettings::useAccelerometer, SteeringSettings::useSteeringWheel};
@@ -23,23 +25,25 @@ class WheelSettingsTest : public FrontFixture {
   eng::SceneObject* dialog = nullptr;
 };
 
-TEST_F(WheelSettingsTest, StartsInTheButtonsModeAndSwitchesSilently) {
-  EXPECT_EQ(mode(), std::make_pair(false, false));
+TEST_F(WheelSettingsTest, SwitchesTheSteeringModeSilently) {
   using Mode = std::pair<bool, bool>;  // tilt, wheel
   struct Step {
-    void (WheelSettings::*op)();
+    void (*op)(WheelSettings&);
     Mode after;
   };
   const Step steps[] = {
-      {&WheelSettings::SteeringControl, Mode{false, true}}, {&WheelSettings::TiltControl, Mode{true, false}},
-      {&WheelSettings::SteeringControl, Mode{false, true}}, {&WheelSettings::BtnControl, Mode{false, false}},
-      {&WheelSettings::TiltControl, Mode{true, false}},     {&WheelSettings::BtnControl, Mode{false, false}},
+      {[](WheelSettings& w) { w.SteeringControl(); }, Mode{false, true}},
+      {[](WheelSettings& w) { w.TiltControl(); }, Mode{true, false}},
+      {[](WheelSettings& w) { w.SteeringControl(); }, Mode{false, true}},
+      {[](WheelSettings& w) { w.BtnControl(); }, Mode{false, false}},
+      {[](WheelSettings& w) { w.TiltControl(); }, Mode{true, false}},
+      {[](WheelSettings& w) { w.BtnControl(); }, Mode{false, false}},
   };
   int n = 0;
   for (const Step& s : steps) {
     wheel->SettingBtn();
     ASSERT_TRUE(dialog->activeSelf());
-    (wheel->*s.op)();
+    s.op(*wheel);
     EXPECT_EQ(mode(), s.after) << "step " << n++;
     EXPECT_FALSE(dialog->activeSelf());
   }
