@@ -4,6 +4,7 @@
 #include "engine/render/render.h"
 #include "engine/ui/ui.h"
 #include "driving/driving_classes.h"
+#include "driving/driving_front_classes.h"
 #include "packages/vehicles/vehicle_classes.h"
 #include "progress/progress_classes.h"
 
@@ -20,6 +21,7 @@ void registerAllClasses() {
   registerVehicleClasses();
   registerProgressClasses();
   registerDrivingClasses();
+  registerDrivingFrontClasses();
   // (driving, fighting, ads, effects, cameras, exploration, ambient join here)
 
   registerAppClasses();
