@@ -41,6 +41,7 @@ class FrontFixture : public ::testing::Test {
       write("scenes/" + std::string(n) + ".json", R"({"objects": []})");
     e.setSceneFolder((dir / "scenes").string());
     eng::resources().setRoot((dir / "res").string());
+    eng::resources().clear();  // nothing cached from another test's folder
     click = std::make_shared<eng::AudioClip>();
     click->name = "ButtonClick";
     click->length = 0.15f;
@@ -57,6 +58,7 @@ class FrontFixture : public ::testing::Test {
     eng::log().clear();
   }
   void TearDown() override {
+    eng::resources().clear();
     eng::resources().setRoot("");
     eng::classes().resetStatics();
     std::filesystem::remove_all(dir);
