@@ -1,0 +1,98 @@
+#pragma once
+// Colliders: the shapes of the physics world. A collider belongs to the
+// nearest Rigidbody on its object or a parent object (one compound body);
+// without one it is static and follows its object when code moves it
+// (moving a static collider does not wake sleeping bodies: give colliders
+// that move a kinematic Rigidbody).
+//
+// Sizes are in the object's local space and scaled by its lossy scale (a
+// sphere by the largest axis, a capsule's radius by the largest of the two
+// axes across it). Fields may change at any time; the world rebuilds the
+// shape before its next step. Sizes that are not positive are reported and
+// replaced by their absolute value (at least 1 mm).
+//
+// A trigger collider has no contact response: it reports overlaps through the
+// zone hooks instead of contact hooks. Pairs are reported only when at least
+// one side belongs to a Rigidbody (kinematic counts). A body's solid colliders
+// filter as the layer of the body's object; triggers and static colliders as
+// their own object's layer. Queries use each collider's own object layer.
+
+#include "engine/math/vec3.h"
+#include "engine/reflect/class_info.h"
+#include "engine/scene/component.h"
+
+namespace eng {
+
+class Rigidbody;
+
+namespace detail {
+struct ColliderRec;
+struct PhysicsCore;
+}  // namespace detail
+
+// A collider's geometry as its fields describe it (unscaled).
+struct ColliderShape {
+  enum class Kind { Box, Sphere, Capsule };
+  Kind kind = Kind::Box;
+  Vec3 center;
+  Vec3 size = Vec3::one();  // box: full edge lengths
+  float radius = 0.5f;      // sphere, capsule
+  float height = 2;         // capsule: total height, caps included
+  int direction = 1;        // capsule axis: 0 x, 1 y, 2 z
+  bool operator==(const ColliderShape&) const = default;
+};
+
+class Collider : public Component {
+ public:
+  ~Collider() override;
+
+  bool isTrigger = false;
+  // Offset of the shape from the object's origin, in local space.
+  Vec3 center;
+
+  virtual ColliderShape shape() const = 0;
+  // The body this collider moves with; null when static or outside the world.
+  Rigidbody* attachedRigidbody() const;
+  // Whether the collider is in the simulation right now.
+  bool inWorld() const { return rec_ != nullptr; }
+
+  using Component::enabled;  // the flag, next to the hook
+  void enabled() override;
+  void disabled() override;
+
+  static void bind(ClassBinder<Collider>& b);
+
+ private:
+  friend struct detail::PhysicsCore;
+  detail::ColliderRec* rec_ = nullptr;
+};
+
+class BoxCollider : public Collider {
+ public:
+  using Base = Collider;
+  Vec3 size = Vec3::one();
+  ColliderShape shape() const override;
+  static void bind(ClassBinder<BoxCollider>& b);
+};
+
+class SphereCollider : public Collider {
+ public:
+  using Base = Collider;
+  float radius = 0.5f;
+  ColliderShape shape() const override;
+  static void bind(ClassBinder<SphereCollider>& b);
+};
+
+class CapsuleCollider : public Collider {
+ public:
+  using Base = Collider;
+  float radius = 0.5f;
+  // Total height, caps included; below 2 * radius the capsule is a sphere.
+  float height = 2;
+  // Axis: 0 x, 1 y, 2 z. Other values are reported and y is used.
+  int direction = 1;
+  ColliderShape shape() const override;
+  static void bind(ClassBinder<CapsuleCollider>& b);
+};
+
+}  // namespace eng

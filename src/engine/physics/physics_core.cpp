@@ -1,0 +1,953 @@
+#include "engine/physics/physics_core.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+
+#include "engine/core/assert.h"
+#include "engine/core/log.h"
+#include "engine/time/time.h"
+
+namespace eng::detail {
+
+namespace {
+
+// Bullet multiplies the friction of the two surfaces; this per-surface value
+// gives the usual 0.6 between two default surfaces.
+constexpr float kSurfaceFriction = 0.7745967f;
+constexpr float kMinExtent = 0.001f;
+constexpr float kBoxMargin = 0.04f;
+// Bullet's defaults (0.8 m/s) would put a slowly rolling car to sleep.
+constexpr float kSleepLinear = 0.1f;
+constexpr float kSleepAngular = 0.1f;
+
+void afterTick(btDynamicsWorld* w, btScalar) { static_cast<PhysicsCore*>(w->getWorldUserInfo())->collectPairs(); }
+
+// Removes element `slot` by moving the last one into its place.
+template <class R>
+void eraseSlot(std::vector<std::unique_ptr<R>>& v, size_t slot) {
+  if (slot + 1 != v.size()) {
+    v[slot] = std::move(v.back());
+    v[slot]->slot = slot;
+  }
+  v.pop_back();
+}
+
+bool sameBits(float a, float b) { return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b); }
+
+std::string str(float v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%g", v);
+  return buf;
+}
+std::string str(Vec3 v) { return "(" + str(v.x) + ", " + str(v.y) + ", " + str(v.z) + ")"; }
+
+float safeMass(float m) { return m > 0 && std::isfinite(m) ? m : 1.0f; }
+float safeDrag(float d) { return d > 0 && std::isfinite(d) ? d : 0.0f; }
+
+Ref<SceneObject> bodyObjectOf(const ColliderRec& c) {
+  if (!c.body || &c.body->rb->object() == &c.collider->object()) return {};
+  return Ref<SceneObject>(&c.body->rb->object());
+}
+
+}  // namespace
+
+bool finite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool finite(Quat q) { return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w); }
+std::string where(const Component& c) { return "'" + c.object().path() + "'"; }
+
+float dampingFor(float drag) {
+  drag = safeDrag(drag);
+  if (drag == 0) return 0;
+  // Bullet scales velocity by (1 - d)^dt each step.
+  const float dt = Time::kFixedStep;
+  const float perStep = 1.0f / (1.0f + drag * dt);
+  return std::clamp(1.0f - std::pow(perStep, 1.0f / dt), 0.0f, 1.0f);
+}
+
+ColliderRec* BulletOwner::colliderAt(int index) const {
+  if (single) return single;
+  if (!body || index < 0 || index >= static_cast<int>(body->solids.size())) return nullptr;
+  return body->solids[static_cast<size_t>(index)];
+}
+
+bool PairFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const {
+  auto* o0 = static_cast<const btCollisionObject*>(p0->m_clientObject);
+  auto* o1 = static_cast<const btCollisionObject*>(p1->m_clientObject);
+  auto* w0 = o0 ? static_cast<const BulletOwner*>(o0->getUserPointer()) : nullptr;
+  auto* w1 = o1 ? static_cast<const BulletOwner*>(o1->getUserPointer()) : nullptr;
+  if (!w0 || !w1) return false;
+  if (!w0->body && !w1->body) return false;  // two static colliders
+  if (w0->body == w1->body) return false;    // parts of one body
+  // A body with no solid collider is a point mass: it touches nothing.
+  if (!w0->single && w0->body->solids.empty()) return false;
+  if (!w1->single && w1->body->solids.empty()) return false;
+  return core->layersCollide(w0->layer, w1->layer);
+}
+
+// ---------------------------------------------------------------- lifetime
+
+PhysicsCore::PhysicsCore() {
+  filter.core = this;
+  layerMatrix.fill(0xffffffffu);
+  world.setGravity(btVector3(0, -9.81f, 0));
+  world.getPairCache()->setOverlapFilterCallback(&filter);
+  world.setInternalTickCallback(afterTick, this, false);
+  // Static colliders get their bounds refreshed when they move, not every step.
+  world.setForceUpdateAllAabbs(false);
+}
+
+PhysicsCore::~PhysicsCore() { clearAll(); }
+
+void PhysicsCore::checkNotStepping(const char* what) const {
+  if (stepping) contractFailed("!stepping", __FILE__, __LINE__, what);
+}
+
+void PhysicsCore::clearAll() {
+  for (auto& v : vehicles) {
+    dropVehicle(*v);
+    v->vehicle->rec_ = nullptr;
+  }
+  for (auto& c : colliders) {
+    if (c->ownObject) world.removeCollisionObject(c->ownObject.get());
+    c->collider->rec_ = nullptr;
+  }
+  for (auto& b : bodies) {
+    if (b->body->isInWorld()) world.removeRigidBody(b->body.get());
+    b->rb->rec_ = nullptr;
+  }
+  vehicles.clear();
+  colliders.clear();
+  bodies.clear();
+  bodyByObject.clear();
+  colliderById.clear();
+  toAttach.clear();
+  pairs.clear();
+  stepPairs.clear();
+  pending.clear();
+}
+
+void PhysicsCore::adoptExisting() {
+  std::vector<Rigidbody*> rbs;
+  std::vector<Collider*> cols;
+  std::vector<WheeledVehicle*> vs;
+  Engine::current().forEachObject([&](SceneObject& o) {
+    if (!o.inWorld() || !o.activeInHierarchy()) return;
+    for (size_t i = 0; i < o.componentCount(); ++i) {
+      Component* c = o.componentAt(i);
+      if (!c->isActiveAndEnabled()) continue;
+      if (auto* r = dynamic_cast<Rigidbody*>(c)) rbs.push_back(r);
+      if (auto* k = dynamic_cast<Collider*>(c)) cols.push_back(k);
+      if (auto* v = dynamic_cast<WheeledVehicle*>(c)) vs.push_back(v);
+    }
+  });
+  for (auto* r : rbs) addBody(*r);
+  for (auto* c : cols) addCollider(*c);
+  for (auto* v : vs) addVehicle(*v);
+}
+
+// ---------------------------------------------------------------- bodies
+
+void PhysicsCore::addBody(Rigidbody& rb) {
+  checkNotStepping("a Rigidbody entered the world during the simulation step");
+  if (rb.rec_) return;
+  SceneObject& o = rb.object();
+  if (bodyByObject.count(&o)) {
+    logError("physics: a second Rigidbody on " + where(rb) + " is ignored");
+    return;
+  }
+  auto rec = std::make_unique<BodyRec>();
+  BodyRec& b = *rec;
+  b.rb = &rb;
+  b.core = this;
+  b.ref = Ref<Rigidbody>(&rb);
+  b.slot = bodies.size();
+  b.owner.body = &b;
+  b.owner.layer = b.lastLayer = o.layer();
+  b.body = std::make_unique<btRigidBody>(
+      btRigidBody::btRigidBodyConstructionInfo(1, nullptr, &emptyShape, btVector3(0, 0, 0)));
+  b.body->setUserPointer(&b.owner);
+  b.body->setSleepingThresholds(kSleepLinear, kSleepAngular);
+  b.body->setFriction(kSurfaceFriction);
+
+  b.lastPos = o.position();
+  b.lastRot = o.rotation();
+  btTransform t = btTransform::getIdentity();
+  if (finite(b.lastPos) && finite(b.lastRot)) {
+    t = poseOf(b.lastPos, b.lastRot);
+  } else {
+    logError("physics: Rigidbody on " + where(rb) + " has a non-finite pose; placed at the origin");
+    b.badPoseReported = true;
+  }
+  b.body->setWorldTransform(t);
+  b.body->setInterpolationWorldTransform(t);
+  b.lastBt = t;
+
+  b.mass = rb.mass;
+  b.drag = rb.drag;
+  b.angularDrag = rb.angularDrag;
+  b.useGravity = rb.useGravity;
+  b.isKinematic = rb.isKinematic;
+  b.freezeRotation = rb.freezeRotation;
+  reportBadSettings(b, true, true, true);
+  if (!b.isKinematic) {
+    b.body->setLinearVelocity(toBt(rb.velocity_));
+    b.body->setAngularVelocity(toBt(rb.angularVelocity_));
+  }
+
+  rb.rec_ = &b;
+  bodyByObject[&o] = &b;
+  bodies.push_back(std::move(rec));
+  rebuildBody(b);
+
+  // Colliders below that now move with this body.
+  for (Collider* c : o.getComponentsInChildren<Collider>(true)) {
+    ColliderRec* cr = c->rec_;
+    if (cr && cr->attached && resolveBody(c->object()) != cr->body) {
+      detach(*cr, true);
+      queueAttach(*cr);
+    }
+  }
+  for (auto& v : vehicles)
+    if (!v->body && &v->vehicle->object() == &o) {
+      v->body = &b;
+      b.vehicle = v.get();
+    }
+}
+
+void PhysicsCore::removeBody(Rigidbody& rb) {
+  checkNotStepping("a Rigidbody left the world during the simulation step");
+  BodyRec* bp = rb.rec_;
+  if (!bp) return;
+  BodyRec& b = *bp;
+  if (!b.isKinematic) {
+    // Kept for a later return to the world.
+    rb.velocity_ = fromBt(b.body->getLinearVelocity());
+    rb.angularVelocity_ = fromBt(b.body->getAngularVelocity());
+  }
+  if (b.vehicle) {
+    dropVehicle(*b.vehicle);
+    b.vehicle->body = nullptr;
+    b.vehicle = nullptr;
+  }
+  if (b.body->isInWorld()) world.removeRigidBody(b.body.get());
+  // Its colliders stay: they find their new owner (a parent's body, or none)
+  // before the next use of the world.
+  for (ColliderRec* c : b.solids) {
+    c->attached = false;
+    c->body = nullptr;
+    c->childIndex = -1;
+    queueAttach(*c);
+  }
+  b.solids.clear();
+  std::vector<ColliderRec*> trig = b.triggers;
+  for (ColliderRec* c : trig) {
+    detach(*c, false);
+    queueAttach(*c);
+  }
+  bodyByObject.erase(&rb.object());
+  rb.rec_ = nullptr;
+  eraseSlot(bodies, b.slot);
+}
+
+void PhysicsCore::reportBadSettings(const BodyRec& b, bool mass, bool drag, bool angularDrag) const {
+  if (mass && safeMass(b.mass) != b.mass)
+    logError("physics: Rigidbody on " + where(*b.rb) + " has mass " + str(b.mass) + "; mass must be positive, using 1");
+  if (drag && safeDrag(b.drag) != b.drag && b.drag != 0)
+    logError("physics: Rigidbody on " + where(*b.rb) + " has drag " + str(b.drag) + "; using 0");
+  if (angularDrag && safeDrag(b.angularDrag) != b.angularDrag && b.angularDrag != 0)
+    logError("physics: Rigidbody on " + where(*b.rb) + " has angularDrag " + str(b.angularDrag) + "; using 0");
+}
+
+btVector3 PhysicsCore::inertiaOf(const BodyRec& b, float mass) const {
+  if (b.solids.empty()) return btVector3(1, 1, 1) * (mass / 6);  // a 1 m cube
+  float volume = 0;
+  for (const ColliderRec* c : b.solids) volume += c->volume;
+  btVector3 sum(0, 0, 0);
+  for (const ColliderRec* c : b.solids) {
+    // Mass shared by volume; each part's own inertia turned into the body's
+    // axes (diagonal kept) plus the parallel-axis term of its offset.
+    const float m = volume > 0 ? mass * c->volume / volume : mass / static_cast<float>(b.solids.size());
+    btVector3 own;
+    c->shape->calculateLocalInertia(m, own);
+    const btTransform& t = c->lastPose;
+    const btMatrix3x3& r = t.getBasis();
+    for (int i = 0; i < 3; ++i) {
+      float v = 0;
+      for (int k = 0; k < 3; ++k) v += r[i][k] * r[i][k] * own[k];
+      sum[i] += v;
+    }
+    const btVector3& d = t.getOrigin();
+    sum += btVector3(d.y() * d.y() + d.z() * d.z(), d.x() * d.x() + d.z() * d.z(), d.x() * d.x() + d.y() * d.y()) * m;
+  }
+  return sum;
+}
+
+void PhysicsCore::rebuildBody(BodyRec& b) {
+  btRigidBody& body = *b.body;
+  if (body.isInWorld()) world.removeRigidBody(&body);
+  std::unique_ptr<btCompoundShape> compound;
+  if (!b.solids.empty()) {
+    compound = std::make_unique<btCompoundShape>(true, static_cast<int>(b.solids.size()));
+    for (size_t i = 0; i < b.solids.size(); ++i) {
+      ColliderRec& c = *b.solids[i];
+      c.childIndex = static_cast<int>(i);
+      c.lastPose = childPose(c, b);
+      compound->addChildShape(c.lastPose, c.shape.get());
+    }
+  }
+  body.setCollisionShape(compound ? static_cast<btCollisionShape*>(compound.get()) : &emptyShape);
+  b.compound = std::move(compound);  // the old one goes now that nothing points at it
+
+  int flags =
+      body.getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT);
+  if (b.isKinematic) {
+    body.setMassProps(0, btVector3(0, 0, 0));
+    flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
+    body.setLinearVelocity(btVector3(0, 0, 0));
+    body.setAngularVelocity(btVector3(0, 0, 0));
+  } else {
+    const float m = safeMass(b.mass);
+    body.setMassProps(m, inertiaOf(b, m));
+  }
+  // setMassProps marks a massless body static; a kinematic one is not.
+  body.setCollisionFlags(flags);
+  body.setAngularFactor(b.freezeRotation ? 0.0f : 1.0f);
+  if (b.freezeRotation) body.setAngularVelocity(btVector3(0, 0, 0));
+  body.updateInertiaTensor();
+  applyMotionSettings(b);
+  world.addRigidBody(&body, -1, -1);
+  applyMotionSettings(b);  // addRigidBody resets gravity
+  if (b.isKinematic) {
+    body.forceActivationState(DISABLE_DEACTIVATION);
+  } else {
+    if (body.getActivationState() == DISABLE_DEACTIVATION) body.forceActivationState(ACTIVE_TAG);
+    body.activate(true);  // a new shape may touch something
+  }
+  b.dirty = false;
+}
+
+void PhysicsCore::applyMotionSettings(BodyRec& b) {
+  btRigidBody& body = *b.body;
+  body.setDamping(dampingFor(b.drag), dampingFor(b.angularDrag));
+  const bool gravity = b.useGravity && !b.isKinematic;
+  body.setFlags(gravity ? body.getFlags() & ~BT_DISABLE_WORLD_GRAVITY : body.getFlags() | BT_DISABLE_WORLD_GRAVITY);
+  body.setGravity(gravity ? world.getGravity() : btVector3(0, 0, 0));
+}
+
+void PhysicsCore::applyBodySettings(BodyRec& b) {
+  Rigidbody& rb = *b.rb;
+  if (!sameBits(rb.mass, b.mass)) {
+    b.mass = rb.mass;
+    reportBadSettings(b, true, false, false);
+    b.dirty = true;
+  }
+  if (rb.isKinematic != b.isKinematic || rb.freezeRotation != b.freezeRotation) {
+    b.isKinematic = rb.isKinematic;
+    b.freezeRotation = rb.freezeRotation;
+    b.dirty = true;
+  }
+  const bool dragChanged = !sameBits(rb.drag, b.drag), angChanged = !sameBits(rb.angularDrag, b.angularDrag);
+  if (dragChanged || angChanged || rb.useGravity != b.useGravity) {
+    b.drag = rb.drag;
+    b.angularDrag = rb.angularDrag;
+    b.useGravity = rb.useGravity;
+    reportBadSettings(b, false, dragChanged, angChanged);
+    applyMotionSettings(b);
+    if (b.useGravity && !b.isKinematic) b.body->activate(true);
+  }
+}
+
+void PhysicsCore::settle(BodyRec& b) {
+  if (stepping) return;
+  flush();  // colliders waiting to join it change its shape and mass too
+  applyBodySettings(b);
+  if (b.dirty) rebuildBody(b);
+}
+
+void PhysicsCore::teleport(BodyRec& b, const btTransform& t) {
+  btRigidBody& body = *b.body;
+  body.setWorldTransform(t);
+  body.setInterpolationWorldTransform(t);
+  if (!b.isKinematic) body.activate(true);
+  if (body.isInWorld()) world.updateSingleAabb(&body);
+  b.lastBt = t;
+}
+
+void PhysicsCore::syncBody(BodyRec& b) {
+  SceneObject& o = b.rb->object();
+  if (o.layer() != b.lastLayer) {
+    b.lastLayer = b.owner.layer = o.layer();
+    refreshFilter(*b.body);
+  }
+  const Vec3 p = o.position();
+  const Quat q = o.rotation();
+  const bool moved = !(p == b.lastPos) || !(q == b.lastRot);
+  const bool move = b.movePos || b.moveRot;
+  if (!moved && !move) return;
+  b.lastPos = p;
+  b.lastRot = q;
+  Vec3 tp = b.movePos.value_or(p);
+  Quat tq = b.moveRot.value_or(q);
+  if (!finite(tp) || !finite(tq)) {
+    if (!b.badPoseReported) logError("physics: Rigidbody on " + where(*b.rb) + " was given a non-finite pose; ignored");
+    b.badPoseReported = true;
+    b.movePos.reset();
+    b.moveRot.reset();
+    return;
+  }
+  b.badPoseReported = false;
+  const btTransform t = poseOf(tp, tq.normalized());
+  if (move && b.isKinematic) {
+    // Travels during the step: Bullet derives the velocity that pushes
+    // dynamic bodies from the previous pose.
+    b.body->setWorldTransform(t);
+    world.updateSingleAabb(b.body.get());
+    b.lastBt = t;
+  } else {
+    teleport(b, t);
+  }
+}
+
+void PhysicsCore::writeBack() {
+  for (auto& bp : bodies) {
+    BodyRec& b = *bp;
+    const bool move = b.movePos || b.moveRot;
+    b.movePos.reset();
+    b.moveRot.reset();
+    const btTransform& t = b.body->getWorldTransform();
+    if (b.isKinematic ? !move : t == b.lastBt) continue;
+    const Vec3 p = fromBt(t.getOrigin());
+    const Quat q = fromBt(t.getRotation());
+    if (!finite(p) || !finite(q)) continue;  // never seen; keep the object as it was
+    SceneObject& o = b.rb->object();
+    o.setPosition(p);
+    o.setRotation(q);
+    b.lastPos = o.position();
+    b.lastRot = o.rotation();
+    b.lastBt = t;
+  }
+}
+
+// ---------------------------------------------------------------- colliders
+
+BodyRec* PhysicsCore::resolveBody(const SceneObject& o) const {
+  if (bodyByObject.empty()) return nullptr;
+  for (const SceneObject* p = &o; p; p = p->parent())
+    if (auto it = bodyByObject.find(p); it != bodyByObject.end()) return it->second;
+  return nullptr;
+}
+
+void PhysicsCore::addCollider(Collider& col) {
+  checkNotStepping("a collider entered the world during the simulation step");
+  if (col.rec_) return;
+  auto rec = std::make_unique<ColliderRec>();
+  ColliderRec& c = *rec;
+  c.id = nextId++;
+  c.collider = &col;
+  c.core = this;
+  c.ref = Ref<Collider>(&col);
+  c.slot = colliders.size();
+  col.rec_ = &c;
+  colliderById[c.id] = &c;
+  colliders.push_back(std::move(rec));
+  queueAttach(c);
+}
+
+void PhysicsCore::removeCollider(Collider& col) {
+  checkNotStepping("a collider left the world during the simulation step");
+  ColliderRec* cp = col.rec_;
+  if (!cp) return;
+  ColliderRec& c = *cp;
+  endPairsOf(c);
+  detach(c, true);
+  if (c.waiting) std::erase(toAttach, &c);
+  colliderById.erase(c.id);
+  col.rec_ = nullptr;
+  eraseSlot(colliders, c.slot);
+}
+
+void PhysicsCore::queueAttach(ColliderRec& c) {
+  if (c.waiting) return;
+  c.waiting = true;
+  toAttach.push_back(&c);
+}
+
+void PhysicsCore::rebuildShape(ColliderRec& c) {
+  const Collider& col = *c.collider;
+  const ColliderShape s = col.shape();
+  const Vec3 sc = col.object().lossyScale();
+  c.builtShape = s;
+  c.builtScale = sc;
+  const Vec3 a{std::fabs(sc.x), std::fabs(sc.y), std::fabs(sc.z)};
+  auto extent = [](float v) { return std::isfinite(v) ? std::max(std::fabs(v), kMinExtent) : kMinExtent; };
+  auto bad = [](float v) { return !(v > 0) || !std::isfinite(v); };
+  const char* kind = s.kind == ColliderShape::Kind::Box      ? "BoxCollider"
+                     : s.kind == ColliderShape::Kind::Sphere ? "SphereCollider"
+                                                             : "CapsuleCollider";
+  auto report = [&](const std::string& what) {
+    logError(std::string("physics: ") + kind + " on " + where(col) + " " + what);
+  };
+
+  switch (s.kind) {
+    case ColliderShape::Kind::Box: {
+      if (bad(s.size.x) || bad(s.size.y) || bad(s.size.z))
+        report("has size " + str(s.size) + "; sizes must be positive, using their absolute values");
+      const btVector3 half(extent(s.size.x * a.x) / 2, extent(s.size.y * a.y) / 2, extent(s.size.z * a.z) / 2);
+      auto box = std::make_unique<btBoxShape>(half);
+      // The margin sits inside the box; thin boxes need a thinner one.
+      box->setMargin(std::min(kBoxMargin, half.minAxis() == 0 ? half.x() : half[half.minAxis()] / 2));
+      c.volume = 8 * half.x() * half.y() * half.z();
+      c.shape = std::move(box);
+      break;
+    }
+    case ColliderShape::Kind::Sphere: {
+      if (bad(s.radius)) report("has radius " + str(s.radius) + "; it must be positive, using its absolute value");
+      const float r = extent(s.radius * std::max({a.x, a.y, a.z}));
+      c.volume = 4.18879f * r * r * r;
+      c.shape = std::make_unique<btSphereShape>(r);
+      break;
+    }
+    case ColliderShape::Kind::Capsule: {
+      int dir = s.direction;
+      if (dir < 0 || dir > 2) {
+        report("has direction " + std::to_string(dir) + "; it must be 0 (x), 1 (y) or 2 (z), using 1");
+        dir = 1;
+      }
+      if (bad(s.radius)) report("has radius " + str(s.radius) + "; it must be positive, using its absolute value");
+      if (bad(s.height)) report("has height " + str(s.height) + "; it must be positive, using its absolute value");
+      const float along = dir == 0 ? a.x : dir == 1 ? a.y : a.z;
+      const float across = dir == 0 ? std::max(a.y, a.z) : dir == 1 ? std::max(a.x, a.z) : std::max(a.x, a.y);
+      const float r = extent(s.radius * across);
+      const float cyl = std::max(0.0f, extent(s.height * along) - 2 * r);
+      c.volume = 3.14159265f * r * r * cyl + 4.18879f * r * r * r;
+      if (dir == 0)
+        c.shape = std::make_unique<btCapsuleShapeX>(r, cyl);
+      else if (dir == 1)
+        c.shape = std::make_unique<btCapsuleShape>(r, cyl);
+      else
+        c.shape = std::make_unique<btCapsuleShapeZ>(r, cyl);
+      break;
+    }
+  }
+  Vec3 centre = Vec3::scale(s.center, sc);
+  if (!finite(centre)) {
+    report("has a non-finite center; using (0, 0, 0)");
+    centre = Vec3::zero();
+  }
+  c.centerPose = btTransform(btQuaternion::getIdentity(), toBt(centre));
+}
+
+btTransform PhysicsCore::childPose(const ColliderRec& c, const BodyRec& b) const {
+  const SceneObject& co = c.collider->object();
+  const SceneObject& bo = b.rb->object();
+  if (&co == &bo) return c.centerPose;
+  const btTransform bw = poseOf(bo.position(), bo.rotation());
+  const btTransform cw = poseOf(co.position(), co.rotation());
+  return bw.inverse() * cw * c.centerPose;
+}
+
+void PhysicsCore::attach(ColliderRec& c) {
+  Collider& col = *c.collider;
+  SceneObject& o = col.object();
+  if (!c.shape) rebuildShape(c);
+  BodyRec* b = resolveBody(o);
+  c.body = b;
+  c.trigger = col.isTrigger;
+  c.attached = true;
+  c.lastLayer = o.layer();
+  if (b && !c.trigger) {
+    b->solids.push_back(&c);
+    b->dirty = true;  // the compound is rebuilt once for all new parts
+    return;
+  }
+  c.ownCompound = std::make_unique<btCompoundShape>(false, 1);
+  c.ownCompound->addChildShape(c.centerPose, c.shape.get());
+  c.ownObject = std::make_unique<btCollisionObject>();
+  c.ownObject->setCollisionShape(c.ownCompound.get());
+  c.owner = BulletOwner{b, &c, c.lastLayer, c.trigger};
+  c.ownObject->setUserPointer(&c.owner);
+  c.ownObject->setFriction(kSurfaceFriction);
+  int flags = b ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT;
+  if (c.trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+  c.ownObject->setCollisionFlags(flags);
+  const Vec3 p = o.position();
+  const Quat q = o.rotation();
+  btTransform t = btTransform::getIdentity();
+  if (finite(p) && finite(q)) {
+    t = poseOf(p, q);
+  } else if (!c.badPoseReported) {
+    logError("physics: collider on " + where(col) + " has a non-finite pose; placed at the origin");
+    c.badPoseReported = true;
+  }
+  c.ownObject->setWorldTransform(t);
+  c.ownObject->setInterpolationWorldTransform(t);
+  c.lastPose = t;
+  world.addCollisionObject(c.ownObject.get(), -1, -1);
+  // Solid static colliders rest; triggers and parts of bodies stay awake so
+  // that they see sleeping bodies come and go.
+  c.ownObject->forceActivationState(b || c.trigger ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
+  if (b) b->triggers.push_back(&c);
+}
+
+void PhysicsCore::detach(ColliderRec& c, bool rebuild) {
+  if (!c.attached) return;
+  if (c.body && !c.ownObject) {
+    std::erase(c.body->solids, &c);
+    // The compound still points at this collider's shape: rebuild it now.
+    if (rebuild) rebuildBody(*c.body);
+  } else {
+    world.removeCollisionObject(c.ownObject.get());
+    c.ownObject.reset();
+    c.ownCompound.reset();
+    if (c.body) std::erase(c.body->triggers, &c);
+  }
+  c.body = nullptr;
+  c.attached = false;
+  c.childIndex = -1;
+}
+
+void PhysicsCore::syncCollider(ColliderRec& c) {
+  if (!c.attached) return;
+  Collider& col = *c.collider;
+  SceneObject& o = col.object();
+  const bool shapeChanged = !(col.shape() == c.builtShape) || !(o.lossyScale() == c.builtScale);
+  if (shapeChanged || resolveBody(o) != c.body || col.isTrigger != c.trigger) {
+    detach(c, true);
+    if (shapeChanged) rebuildShape(c);
+    attach(c);
+    return;
+  }
+  if (o.layer() != c.lastLayer) {
+    c.lastLayer = o.layer();
+    if (c.ownObject) {
+      c.owner.layer = c.lastLayer;
+      refreshFilter(*c.ownObject);
+    }
+  }
+  if (c.ownObject) {
+    const Vec3 p = o.position();
+    const Quat q = o.rotation();
+    if (!finite(p) || !finite(q)) {
+      if (!c.badPoseReported) logError("physics: collider on " + where(col) + " was given a non-finite pose; ignored");
+      c.badPoseReported = true;
+      return;
+    }
+    c.badPoseReported = false;
+    const btTransform t = poseOf(p, q);
+    if (t == c.lastPose) return;
+    c.ownObject->setWorldTransform(t);
+    c.ownObject->setInterpolationWorldTransform(t);
+    world.updateSingleAabb(c.ownObject.get());
+    c.lastPose = t;
+  } else if (c.body && !c.body->dirty && &o != &c.body->rb->object()) {
+    // A part on a child object that code moves within the body.
+    const btTransform t = childPose(c, *c.body);
+    if (t == c.lastPose) return;
+    c.body->compound->updateChildTransform(c.childIndex, t, true);
+    world.updateSingleAabb(c.body->body.get());
+    c.lastPose = t;
+  }
+}
+
+void PhysicsCore::refreshFilter(btCollisionObject& o) {
+  if (o.getBroadphaseHandle()) world.refreshBroadphaseProxy(&o);
+}
+
+void PhysicsCore::refreshAllFilters() {
+  for (auto& b : bodies) refreshFilter(*b->body);
+  for (auto& c : colliders)
+    if (c->ownObject) refreshFilter(*c->ownObject);
+}
+
+// ---------------------------------------------------------------- vehicles
+
+void PhysicsCore::addVehicle(WheeledVehicle& v) {
+  checkNotStepping("a vehicle entered the world during the simulation step");
+  if (v.rec_) return;
+  auto rec = std::make_unique<VehicleRec>();
+  VehicleRec& r = *rec;
+  r.vehicle = &v;
+  r.core = this;
+  r.ref = Ref<WheeledVehicle>(&v);
+  r.slot = vehicles.size();
+  if (auto it = bodyByObject.find(&v.object()); it != bodyByObject.end()) {
+    if (it->second->vehicle) {
+      logError("physics: a second WheeledVehicle on " + where(v) + " is ignored");
+      return;
+    }
+    r.body = it->second;
+    r.body->vehicle = &r;
+  }
+  v.rec_ = &r;
+  vehicles.push_back(std::move(rec));
+}
+
+void PhysicsCore::removeVehicle(WheeledVehicle& v) {
+  checkNotStepping("a vehicle left the world during the simulation step");
+  VehicleRec* r = v.rec_;
+  if (!r) return;
+  dropVehicle(*r);
+  if (r->body) r->body->vehicle = nullptr;
+  v.rec_ = nullptr;
+  eraseSlot(vehicles, r->slot);
+}
+
+void PhysicsCore::dropVehicle(VehicleRec& v) {
+  if (v.bt) world.removeAction(v.bt.get());
+  v.bt.reset();
+  v.raycaster.reset();
+  v.built.clear();
+}
+
+void PhysicsCore::buildVehicle(VehicleRec& v) {
+  BodyRec& b = *v.body;
+  const WheeledVehicle& car = *v.vehicle;
+  btRaycastVehicle::btVehicleTuning tuning;
+  v.raycaster = std::make_unique<VehicleRaycaster>(*this, b);
+  v.bt = std::make_unique<btRaycastVehicle>(tuning, b.body.get(), v.raycaster.get());
+  v.bt->setCoordinateSystem(0, 1, 2);
+  for (size_t i = 0; i < car.wheels.size(); ++i) {
+    WheelSettings w = car.wheels[i];
+    const std::string at = "physics: WheeledVehicle on " + where(car) + " wheel " + std::to_string(i) + ": ";
+    auto atLeast0 = [&](float& x, const char* name) {
+      if (x >= 0 && std::isfinite(x)) return;
+      logError(at + name + " " + str(x) + " must not be negative; using 0");
+      x = 0;
+    };
+    if (!(w.radius > 0) || !std::isfinite(w.radius)) {
+      logError(at + "radius " + str(w.radius) + " must be positive; using 0.4");
+      w.radius = 0.4f;
+    }
+    if (!finite(w.connectionPoint)) {
+      logError(at + "connectionPoint must be finite; using (0, 0, 0)");
+      w.connectionPoint = Vec3::zero();
+    }
+    atLeast0(w.suspensionRestLength, "suspensionRestLength");
+    atLeast0(w.suspensionStiffness, "suspensionStiffness");
+    atLeast0(w.suspensionDamping, "suspensionDamping");
+    atLeast0(w.friction, "friction");
+    atLeast0(w.rollInfluence, "rollInfluence");
+    // Down along -y, axle along -x: Bullet's forward (up x axle) is then +z.
+    btWheelInfo& info = v.bt->addWheel(toBt(w.connectionPoint), btVector3(0, -1, 0), btVector3(-1, 0, 0),
+                                       w.suspensionRestLength, w.radius, tuning, w.steered);
+    info.m_suspensionStiffness = w.suspensionStiffness;
+    info.m_wheelsDampingCompression = w.suspensionDamping;
+    info.m_wheelsDampingRelaxation = w.suspensionDamping;
+    info.m_frictionSlip = w.friction;
+    info.m_rollInfluence = w.rollInfluence;
+    // Bullet's default cap (6000 N) would drop heavy cars onto their chassis.
+    info.m_maxSuspensionForce = 1e7f;
+  }
+  world.addAction(v.bt.get());
+  v.built = car.wheels;
+  b.body->activate(true);
+}
+
+void PhysicsCore::pushVehicleInputs(VehicleRec& v) {
+  WheeledVehicle& car = *v.vehicle;
+  float force = car.engineForce, brake = car.brake, steer = car.steering;
+  if (!std::isfinite(force) || !std::isfinite(brake) || !std::isfinite(steer) || brake < 0) {
+    if (!v.badInputReported)
+      logError("physics: WheeledVehicle on " + where(car) + " has engineForce " + str(force) + ", brake " + str(brake) +
+               ", steering " + str(steer) + "; non-finite values count as 0, brake as at least 0");
+    v.badInputReported = true;
+    if (!std::isfinite(force)) force = 0;
+    if (!std::isfinite(brake) || brake < 0) brake = 0;
+    if (!std::isfinite(steer)) steer = 0;
+  } else {
+    v.badInputReported = false;
+  }
+  int driven = 0;
+  for (const WheelSettings& w : v.built) driven += w.driven ? 1 : 0;
+  for (int i = 0; i < v.bt->getNumWheels(); ++i) {
+    const WheelSettings& w = v.built[static_cast<size_t>(i)];
+    v.bt->applyEngineForce(w.driven ? force / static_cast<float>(driven) : 0.0f, i);
+    // Bullet takes the brake as the largest impulse per step.
+    v.bt->setBrake(brake * Time::kFixedStep, i);
+    v.bt->setSteeringValue(w.steered ? steer * mathf::kDeg2Rad : 0.0f, i);
+  }
+  if (force != 0) v.body->body->activate(true);
+}
+
+void* VehicleRaycaster::castRay(const btVector3& from, const btVector3& to, btVehicleRaycasterResult& result) {
+  struct Nearest : btCollisionWorld::ClosestRayResultCallback {
+    Nearest(const btVector3& a, const btVector3& b, const PhysicsCore& core, const BodyRec& self)
+        : ClosestRayResultCallback(a, b), core(core), self(self) {}
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+      auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+      auto* w = static_cast<const BulletOwner*>(o->getUserPointer());
+      if (!w || w->body == &self || w->trigger) return false;
+      return core.layersCollide(self.owner.layer, w->layer);
+    }
+    const PhysicsCore& core;
+    const BodyRec& self;
+  } cb(from, to, core_, body_);
+  core_.world.rayTest(from, to, cb);
+  if (!cb.hasHit()) return nullptr;
+  result.m_hitPointInWorld = cb.m_hitPointWorld;
+  result.m_hitNormalInWorld = cb.m_hitNormalWorld.normalized();
+  result.m_distFraction = cb.m_closestHitFraction;
+  return const_cast<btCollisionObject*>(cb.m_collisionObject);
+}
+
+// ---------------------------------------------------------------- the step
+
+void PhysicsCore::flush() {
+  if (!toAttach.empty()) {
+    std::vector<ColliderRec*> list;
+    list.swap(toAttach);
+    for (ColliderRec* c : list) {
+      c->waiting = false;
+      if (!c->attached) attach(*c);
+    }
+  }
+  for (auto& b : bodies)
+    if (b->dirty) rebuildBody(*b);
+}
+
+void PhysicsCore::sync() {
+  flush();
+  for (auto& b : bodies) applyBodySettings(*b);
+  flush();
+  for (auto& b : bodies) syncBody(*b);
+  for (size_t i = 0; i < colliders.size(); ++i) syncCollider(*colliders[i]);
+  flush();
+  for (auto& vp : vehicles) {
+    VehicleRec& v = *vp;
+    if (!v.body) {
+      if (!v.missingBodyReported)
+        logError("physics: WheeledVehicle on " + where(*v.vehicle) + " needs a Rigidbody on the same object");
+      v.missingBodyReported = true;
+      continue;
+    }
+    v.missingBodyReported = false;
+    if (v.bt && v.built != v.vehicle->wheels) dropVehicle(v);
+    if (!v.bt && !v.vehicle->wheels.empty()) buildVehicle(v);
+    if (v.bt) pushVehicleInputs(v);
+  }
+}
+
+void PhysicsCore::step(float dt) {
+  if (!(dt > 0)) return;
+  sync();
+  stepPairs.clear();
+  stepping = true;
+  // One Bullet step of exactly dt per call: dt / dt is 1 with no remainder.
+  world.stepSimulation(dt, 1, dt);
+  stepping = false;
+  writeBack();
+  dispatch();
+}
+
+void PhysicsCore::collectPairs() {
+  const int n = dispatcher.getNumManifolds();
+  for (int i = 0; i < n; ++i) {
+    const btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+    const int points = m->getNumContacts();
+    if (points == 0) continue;
+    auto* w0 = static_cast<const BulletOwner*>(m->getBody0()->getUserPointer());
+    auto* w1 = static_cast<const BulletOwner*>(m->getBody1()->getUserPointer());
+    if (!w0 || !w1) continue;
+    const bool trigger = w0->trigger || w1->trigger;
+    for (int k = 0; k < points; ++k) {
+      const btManifoldPoint& p = m->getContactPoint(k);
+      // Solid pairs count from penetration on; a trigger's overlap includes
+      // touching.
+      const float d = p.getDistance();
+      if (trigger ? d > 0 : d >= 0) continue;
+      const ColliderRec* c0 = w0->colliderAt(p.m_index0);
+      const ColliderRec* c1 = w1->colliderAt(p.m_index1);
+      if (!c0 || !c1 || c0 == c1 || (!c0->body && !c1->body)) continue;
+      PairKey key{std::min(c0->id, c1->id), std::max(c0->id, c1->id), trigger};
+      if (!stepPairs.empty() && stepPairs.back() == key) continue;
+      stepPairs.push_back(key);
+    }
+  }
+}
+
+void PhysicsCore::endPairsOf(ColliderRec& c) {
+  std::erase_if(pairs, [&](const PairKey& k) {
+    if (k.a != c.id && k.b != c.id) return false;
+    if (k.trigger) {
+      auto it = colliderById.find(k.a == c.id ? k.b : k.a);
+      if (it != colliderById.end()) {
+        // Same side order as every other report of the pair.
+        ColliderRec& a = k.a == c.id ? c : *it->second;
+        ColliderRec& b = k.a == c.id ? *it->second : c;
+        pending.push_back({EventKind::ZoneExited, a.ref, b.ref, bodyObjectOf(a), bodyObjectOf(b)});
+      }
+    }
+    return true;
+  });
+}
+
+void PhysicsCore::dispatch() {
+  std::sort(stepPairs.begin(), stepPairs.end());
+  stepPairs.erase(std::unique(stepPairs.begin(), stepPairs.end()), stepPairs.end());
+
+  std::vector<PhysicsEvent> events;
+  events.swap(pending);
+  std::vector<PhysicsEvent> began, stayed;
+  auto make = [&](EventKind kind, const PairKey& k, std::vector<PhysicsEvent>& out) {
+    auto a = colliderById.find(k.a), b = colliderById.find(k.b);
+    if (a == colliderById.end() || b == colliderById.end()) return;
+    out.push_back({kind, a->second->ref, b->second->ref, bodyObjectOf(*a->second), bodyObjectOf(*b->second)});
+  };
+  // Walk both sorted lists: only in the last step's ended, only in this one's began.
+  size_t i = 0, j = 0;
+  while (i < pairs.size() || j < stepPairs.size()) {
+    if (j == stepPairs.size() || (i < pairs.size() && pairs[i] < stepPairs[j])) {
+      if (pairs[i].trigger) make(EventKind::ZoneExited, pairs[i], events);
+      ++i;
+    } else if (i == pairs.size() || stepPairs[j] < pairs[i]) {
+      make(stepPairs[j].trigger ? EventKind::ZoneEntered : EventKind::ContactBegan, stepPairs[j], began);
+      ++j;
+    } else {
+      if (stepPairs[j].trigger) make(EventKind::ZoneStayed, stepPairs[j], stayed);
+      ++i;
+      ++j;
+    }
+  }
+  pairs.swap(stepPairs);
+  events.insert(events.end(), began.begin(), began.end());
+  events.insert(events.end(), stayed.begin(), stayed.end());
+
+  std::vector<Ref<Component>> receivers;
+  auto deliver = [&](const Ref<Collider>& selfRef, const Ref<SceneObject>& bodyObj, const Ref<Collider>& otherRef,
+                     EventKind kind) {
+    Collider* self = selfRef.get();
+    if (!self) return;
+    receivers.clear();
+    SceneObject& so = self->object();
+    for (size_t k = 0; k < so.componentCount(); ++k) receivers.emplace_back(so.componentAt(k));
+    if (SceneObject* bo = bodyObj.get(); bo && bo != &so)
+      for (size_t k = 0; k < bo->componentCount(); ++k) receivers.emplace_back(bo->componentAt(k));
+    for (const Ref<Component>& r : receivers) {
+      Component* c = r.get();
+      Collider* other = otherRef.get();
+      if (!other) return;
+      if (!c || !c->isActiveAndEnabled()) continue;
+      switch (kind) {
+        case EventKind::ContactBegan:
+          c->contactBegan(other->object());
+          break;
+        case EventKind::ZoneEntered:
+          c->zoneEntered(*other);
+          break;
+        case EventKind::ZoneStayed:
+          c->zoneStayed(*other);
+          break;
+        case EventKind::ZoneExited:
+          c->zoneExited(*other);
+          break;
+      }
+    }
+  };
+  for (const PhysicsEvent& e : events) {
+    deliver(e.a, e.aBody, e.b, e.kind);
+    deliver(e.b, e.bBody, e.a, e.kind);
+  }
+}
+
+}  // namespace eng::detail

@@ -1,0 +1,230 @@
+#pragma once
+// Engine-internal: the Bullet world behind PhysicsWorld and the records that
+// tie components to Bullet objects. Only the physics sources include this;
+// no public header does, so Bullet stays out of game code.
+
+#include <btBulletDynamicsCommon.h>
+
+#include <BulletDynamics/Vehicle/btRaycastVehicle.h>
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/physics/physics.h"
+
+namespace eng::detail {
+
+struct BodyRec;
+struct ColliderRec;
+struct VehicleRec;
+struct PhysicsCore;
+
+// What one of our Bullet collision objects stands for (its user pointer).
+struct BulletOwner {
+  BodyRec* body = nullptr;        // the body it is, or moves with (null: static)
+  ColliderRec* single = nullptr;  // a collider's own object; null for a body's compound
+  int layer = 0;
+  bool trigger = false;
+  // The collider behind child `index` of this object's compound.
+  ColliderRec* colliderAt(int index) const;
+};
+
+struct ColliderRec {
+  uint32_t id = 0;  // entry order; never reused, so pair keys cannot alias
+  Collider* collider = nullptr;
+  PhysicsCore* core = nullptr;
+  Ref<Collider> ref;
+  size_t slot = 0;  // index in PhysicsCore::colliders
+
+  bool attached = false;  // present in Bullet (else waiting in toAttach)
+  bool waiting = false;   // in PhysicsCore::toAttach
+  BodyRec* body = nullptr;
+  bool trigger = false;  // as built
+  int childIndex = -1;   // solid on a body: child of the body's compound
+
+  std::unique_ptr<btCollisionShape> shape;
+  ColliderShape builtShape;
+  Vec3 builtScale;
+  float volume = 0;        // scaled, for sharing a body's mass
+  btTransform centerPose;  // centre offset, scaled
+  // A trigger's or static collider's own object.
+  std::unique_ptr<btCompoundShape> ownCompound;
+  std::unique_ptr<btCollisionObject> ownObject;
+  BulletOwner owner;
+  // Last pose pushed: world pose (own object) or pose in the body (child).
+  btTransform lastPose;
+  int lastLayer = 0;
+  bool badPoseReported = false;
+};
+
+struct BodyRec {
+  Rigidbody* rb = nullptr;
+  PhysicsCore* core = nullptr;
+  Ref<Rigidbody> ref;
+  size_t slot = 0;
+  std::unique_ptr<btRigidBody> body;
+  std::unique_ptr<btCompoundShape> compound;
+  std::vector<ColliderRec*> solids;    // child i of the compound is solids[i]
+  std::vector<ColliderRec*> triggers;  // own objects that follow the body
+  BulletOwner owner;
+  bool dirty = false;  // compound or mass to rebuild before the next use
+
+  // Settings as last applied (raw field values, so a bad value is reported once).
+  float mass = 1, drag = 0, angularDrag = 0.05f;
+  bool useGravity = true, isKinematic = false, freezeRotation = false;
+  // The object's pose as the world last saw or wrote it.
+  Vec3 lastPos;
+  Quat lastRot;
+  btTransform lastBt = btTransform::getIdentity();  // the body's pose as last pushed or written back
+  int lastLayer = 0;
+  std::optional<Vec3> movePos;
+  std::optional<Quat> moveRot;
+  bool badPoseReported = false;
+  VehicleRec* vehicle = nullptr;
+};
+
+class VehicleRaycaster;
+
+struct VehicleRec {
+  WheeledVehicle* vehicle = nullptr;
+  PhysicsCore* core = nullptr;
+  Ref<WheeledVehicle> ref;
+  size_t slot = 0;
+  BodyRec* body = nullptr;
+  std::unique_ptr<VehicleRaycaster> raycaster;
+  std::unique_ptr<btRaycastVehicle> bt;
+  std::vector<WheelSettings> built;
+  bool missingBodyReported = false;
+  bool badInputReported = false;
+};
+
+struct PairKey {
+  uint32_t a = 0, b = 0;  // a < b
+  bool trigger = false;
+  auto operator<=>(const PairKey&) const = default;
+};
+
+enum class EventKind : uint8_t { ContactBegan, ZoneEntered, ZoneStayed, ZoneExited };
+
+struct PhysicsEvent {
+  EventKind kind;
+  Ref<Collider> a, b;
+  // The body's object when it is not the collider's own (hooks go there too).
+  Ref<SceneObject> aBody, bBody;
+};
+
+// Combines layers and the rule that a pair needs a body on one side.
+struct PairFilter : btOverlapFilterCallback {
+  PhysicsCore* core = nullptr;
+  bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override;
+};
+
+struct PhysicsCore {
+  PhysicsCore();
+  ~PhysicsCore();
+  PhysicsCore(const PhysicsCore&) = delete;
+  PhysicsCore& operator=(const PhysicsCore&) = delete;
+
+  btDefaultCollisionConfiguration config;
+  btCollisionDispatcher dispatcher{&config};
+  btDbvtBroadphase broadphase;
+  btSequentialImpulseConstraintSolver solver;
+  btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+  PairFilter filter;
+  btEmptyShape emptyShape;
+
+  std::vector<std::unique_ptr<BodyRec>> bodies;
+  std::vector<std::unique_ptr<ColliderRec>> colliders;
+  std::vector<std::unique_ptr<VehicleRec>> vehicles;
+  std::unordered_map<const SceneObject*, BodyRec*> bodyByObject;
+  std::unordered_map<uint32_t, ColliderRec*> colliderById;
+  std::vector<ColliderRec*> toAttach;
+  uint32_t nextId = 1;
+  std::array<uint32_t, 32> layerMatrix;  // bit b of row a: layers a and b collide
+
+  std::vector<PairKey> pairs;         // as of the last step
+  std::vector<PairKey> stepPairs;     // filled by the tick callback
+  std::vector<PhysicsEvent> pending;  // exits of sides that left, for the next step
+  bool stepping = false;
+
+  // --- registration (component hooks) ---
+  void addBody(Rigidbody& rb);
+  void removeBody(Rigidbody& rb);
+  void addCollider(Collider& c);
+  void removeCollider(Collider& c);
+  void addVehicle(WheeledVehicle& v);
+  void removeVehicle(WheeledVehicle& v);
+  void adoptExisting();
+  void clearAll();
+
+  // --- keeping Bullet in line with the scene ---
+  // Attaches waiting colliders and rebuilds changed bodies.
+  void flush();
+  // Flush, then push every pose and setting that changed.
+  void sync();
+  void step(float dt);
+
+  BodyRec* resolveBody(const SceneObject& o) const;
+  void attach(ColliderRec& c);
+  void detach(ColliderRec& c, bool rebuildBody);
+  void queueAttach(ColliderRec& c);
+  void rebuildShape(ColliderRec& c);
+  void rebuildBody(BodyRec& b);
+  btVector3 inertiaOf(const BodyRec& b, float mass) const;
+  void reportBadSettings(const BodyRec& b, bool mass, bool drag, bool angularDrag) const;
+  void applyBodySettings(BodyRec& b);
+  // Applies waiting colliders and changed fields now, so that an operation on
+  // the body right after `rb.mass = 2` already uses the new mass.
+  void settle(BodyRec& b);
+  void applyMotionSettings(BodyRec& b);
+  void teleport(BodyRec& b, const btTransform& t);
+  void syncBody(BodyRec& b);
+  void syncCollider(ColliderRec& c);
+  void buildVehicle(VehicleRec& v);
+  void dropVehicle(VehicleRec& v);
+  void pushVehicleInputs(VehicleRec& v);
+  void writeBack();
+  void endPairsOf(ColliderRec& c);
+  void collectPairs();
+  void dispatch();
+  btTransform childPose(const ColliderRec& c, const BodyRec& b) const;
+  void refreshFilter(btCollisionObject& o);
+  void refreshAllFilters();
+
+  bool layersCollide(int a, int b) const {
+    return a >= 0 && a < 32 && b >= 0 && b < 32 && (layerMatrix[a] >> b & 1u) != 0;
+  }
+  void checkNotStepping(const char* what) const;
+};
+
+// Conversions between engine and Bullet values (both x, y, z[, w]).
+inline btVector3 toBt(Vec3 v) { return {v.x, v.y, v.z}; }
+inline Vec3 fromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+inline btQuaternion toBt(Quat q) { return {q.x, q.y, q.z, q.w}; }
+inline Quat fromBt(const btQuaternion& q) { return {q.x(), q.y(), q.z(), q.w()}; }
+inline btTransform poseOf(Vec3 p, Quat q) { return btTransform(toBt(q), toBt(p)); }
+
+bool finite(Vec3 v);
+bool finite(Quat q);
+// "'Root/Child'" for messages.
+std::string where(const Component& c);
+// Bullet damping for a drag per second (the per-step decay 1 / (1 + drag dt)).
+float dampingFor(float drag);
+
+// Wheel rays: the nearest solid collider the vehicle's layer collides with,
+// never the vehicle's own body.
+class VehicleRaycaster : public btVehicleRaycaster {
+ public:
+  VehicleRaycaster(PhysicsCore& core, BodyRec& body) : core_(core), body_(body) {}
+  void* castRay(const btVector3& from, const btVector3& to, btVehicleRaycasterResult& result) override;
+
+ private:
+  PhysicsCore& core_;
+  BodyRec& body_;
+};
+
+}  // namespace eng::detail

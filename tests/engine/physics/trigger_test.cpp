@@ -1,0 +1,134 @@
+#include <gtest/gtest.h>
+
+#include "physics_fixture.h"
+
+using namespace eng;
+using namespace physics_testing;
+using V = std::vector<std::string>;
+
+namespace {
+
+// Moves its kinematic body along +x at 5 m/s from code, each physics step.
+class Mover : public ScriptComponent {
+ public:
+  bool useMovePosition = false;
+  void physicsTick() override {
+    const Vec3 next = object().position() + Vec3{5, 0, 0} * gameTime().deltaTime();
+    if (useMovePosition)
+      object().getComponent<Rigidbody>()->movePosition(next);
+    else
+      object().setPosition(next);
+  }
+};
+
+enum class Drive { Velocity, SetPosition, MovePosition };
+
+struct PassCase {
+  const char* name;
+  Drive drive;
+  bool ballIsTrigger;  // else the zone is
+};
+
+class ZoneTest : public PhysicsTest {
+ protected:
+  SceneObject& zone(bool trigger = true) {
+    SceneObject& z = object("zone", {0, 0, 0});
+    box(z, {2, 2, 2}, trigger);
+    return z;
+  }
+  // A 0.5 m ball without gravity.
+  SceneObject& ball(Vec3 at, bool kinematic = false, bool trigger = false) {
+    SceneObject& b = object("ball", at);
+    auto& s = b.addComponent<SphereCollider>();
+    s.radius = 0.5f;
+    s.isTrigger = trigger;
+    body(b, 1, false).isKinematic = kinematic;
+    return b;
+  }
+};
+
+class PhysicsTriggers : public ZoneTest, public ::testing::WithParamInterface<PassCase> {};
+class PhysicsTriggerEnds : public ZoneTest {};
+
+TEST_P(PhysicsTriggers, BodyPassingThroughEntersOnceStaysAndExitsOnce) {
+  const PassCase& c = GetParam();
+  zone(!c.ballIsTrigger);
+  SceneObject& b = ball({-3, 0, 0}, c.drive != Drive::Velocity, c.ballIsTrigger);
+  if (c.drive == Drive::Velocity)
+    b.getComponent<Rigidbody>()->setVelocity({5, 0, 0});
+  else
+    b.addComponent<Mover>().useMovePosition = c.drive == Drive::MovePosition;
+
+  steps(60);  // 6 m: from x = -3 to x = 3, through the zone (|x| < 1.5 overlaps)
+  EXPECT_NEAR(b.position().x, 3, 0.05f);
+  EXPECT_EQ(runsOf("zone"), (V{"enter(ball)", "stay(ball)", "exit(ball)"}));
+  EXPECT_EQ(runsOf("ball"), (V{"enter(zone)", "stay(zone)", "exit(zone)"}));
+  // Inside for 3 m at 0.1 m per step: about 30 steps, the first one an enter.
+  EXPECT_NEAR(countOf("zone.stay(ball)"), 29, 2);
+  EXPECT_EQ(countOf("ball.stay(zone)"), countOf("zone.stay(ball)"));
+  EXPECT_EQ(world->pairCount(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(, PhysicsTriggers,
+                         ::testing::Values(PassCase{"DynamicWithVelocity", Drive::Velocity, false},
+                                           PassCase{"KinematicSetPosition", Drive::SetPosition, false},
+                                           PassCase{"KinematicMovePosition", Drive::MovePosition, false},
+                                           PassCase{"TriggerOnKinematicBodyPastStaticSolid", Drive::SetPosition, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PhysicsTriggerEnds, RemovedWhileInsideEndsWithoutFurtherHooks) {
+  SceneObject& z = zone();
+  Ref<SceneObject> b = &ball({0, 0, 0});
+  steps(3);
+  Probe& zp = *z.getComponent<Probe>();
+  ASSERT_TRUE(zp.lastEntered.isSet());
+  e.remove(*b);
+  journal().clear();
+  steps(5);
+  EXPECT_FALSE(b.isSet());
+  EXPECT_FALSE(zp.lastEntered.isSet()) << "the zone's handle to the collider unset itself";
+  // The removal came at the end of the frame, after that frame's step.
+  EXPECT_EQ(journal(), (V{"zone.stay(ball)", "ball.stay(zone)"}));
+  EXPECT_EQ(world->pairCount(), 0u);
+  EXPECT_EQ(world->colliderCount(), 1u);
+  EXPECT_EQ(world->overlapSphere({0, 0, 0}, 0.1f).size(), 1u);
+}
+
+TEST_F(PhysicsTriggerEnds, SideThatLeavesMakesTheOtherExitAndEntersAgainOnReturn) {
+  SceneObject& z = zone();
+  SceneObject& b = ball({0, 0, 0});
+  steps(2);
+  journal().clear();
+
+  b.setActive(false);  // its components are off: only the zone hears of it
+  steps(2);
+  EXPECT_EQ(journal(), (V{"zone.exit(ball)"}));
+
+  journal().clear();
+  b.setActive(true);
+  steps(1);
+  EXPECT_EQ(journal(), (V{"zone.enter(ball)", "ball.enter(zone)"}));
+
+  journal().clear();
+  b.getComponent<SphereCollider>()->setEnabled(false);  // the object's scripts still listen
+  steps(1);
+  EXPECT_EQ(journal(), (V{"zone.exit(ball)", "ball.exit(zone)"}));
+
+  journal().clear();
+  b.getComponent<SphereCollider>()->setEnabled(true);
+  z.getComponent<BoxCollider>()->isTrigger = false;  // now a solid wall the ball is stuck in
+  steps(1);
+  EXPECT_EQ(journal(), (V{"zone.contact(ball)", "ball.contact(zone)"}));
+}
+
+TEST_F(PhysicsTriggerEnds, HookThatSwitchesTheOtherOffStopsItsHooksAtOnce) {
+  SceneObject& z = zone();
+  z.getComponent<Probe>()->deactivateOnEnter = true;
+  SceneObject& b = ball({0, 0, 0});
+  steps(3);
+  EXPECT_FALSE(b.activeSelf());
+  EXPECT_EQ(journal(), (V{"zone.enter(ball)", "zone.exit(ball)"}));
+  EXPECT_EQ(world->pairCount(), 0u);
+}
+
+}  // namespace
