@@ -9,9 +9,9 @@
 #include <cstdint>
 
 #include "engine/math/vec2.h"
+#include "engine/physics/physics.h"  // Ray
 #include "engine/reflect/class_info.h"
 #include "engine/render/bounds.h"
-#include "engine/render/ray.h"
 
 namespace eng {
 

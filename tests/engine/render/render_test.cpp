@@ -278,7 +278,8 @@ TEST_F(Render, CameraRaysAndScreenPointsAgree) {
 
   o.setEulerAngles({-15, 200, 5});
   for (Vec2 px : {Vec2(0, 0), Vec2(100, 650), Vec2(640, 360), Vec2(1279, 1)}) {
-    Vec3 back = c.worldToScreenPoint(c.screenPointToRay(px).point(25));
+    const Ray ray = c.screenPointToRay(px);
+    Vec3 back = c.worldToScreenPoint(ray.origin + ray.direction * 25);
     EXPECT_NEAR(back.x, px.x, 1e-2f);
     EXPECT_NEAR(back.y, px.y, 1e-2f);
     EXPECT_GT(back.z, 25 * 0.5f);
