@@ -67,7 +67,10 @@ float dampingFor(float drag) {
 
 ColliderRec* BulletOwner::colliderAt(int index) const {
   if (single) return single;
-  if (!body || index < 0 || index >= static_cast<int>(body->solids.size())) return nullptr;
+  if (!body || body->solids.empty()) return nullptr;
+  // A body of one part may carry the bare shape: no child index then.
+  if (body->solids.size() == 1) return body->solids[0];
+  if (index < 0 || index >= static_cast<int>(body->solids.size())) return nullptr;
   return body->solids[static_cast<size_t>(index)];
 }
 
@@ -287,16 +290,22 @@ void PhysicsCore::rebuildBody(BodyRec& b) {
   btRigidBody& body = *b.body;
   if (body.isInWorld()) world.removeRigidBody(&body);
   std::unique_ptr<btCompoundShape> compound;
-  if (!b.solids.empty()) {
-    compound = std::make_unique<btCompoundShape>(true, static_cast<int>(b.solids.size()));
-    for (size_t i = 0; i < b.solids.size(); ++i) {
-      ColliderRec& c = *b.solids[i];
-      c.childIndex = static_cast<int>(i);
-      c.lastPose = childPose(c, b);
-      compound->addChildShape(c.lastPose, c.shape.get());
-    }
+  btCollisionShape* shape = &emptyShape;
+  for (size_t i = 0; i < b.solids.size(); ++i) {
+    ColliderRec& c = *b.solids[i];
+    c.childIndex = static_cast<int>(i);
+    c.lastPose = childPose(c, b);
   }
-  body.setCollisionShape(compound ? static_cast<btCollisionShape*>(compound.get()) : &emptyShape);
+  if (b.solids.size() == 1 && b.solids[0]->lastPose == btTransform::getIdentity()) {
+    // One part at the body's origin: the bare shape spares Bullet the
+    // compound pass on every pair.
+    shape = b.solids[0]->shape.get();
+  } else if (!b.solids.empty()) {
+    compound = std::make_unique<btCompoundShape>(true, static_cast<int>(b.solids.size()));
+    for (ColliderRec* c : b.solids) compound->addChildShape(c->lastPose, c->shape.get());
+    shape = compound.get();
+  }
+  body.setCollisionShape(shape);
   b.compound = std::move(compound);  // the old one goes now that nothing points at it
 
   int flags =
@@ -561,10 +570,14 @@ void PhysicsCore::attach(ColliderRec& c) {
     b->dirty = true;  // the compound is rebuilt once for all new parts
     return;
   }
-  c.ownCompound = std::make_unique<btCompoundShape>(false, 1);
-  c.ownCompound->addChildShape(c.centerPose, c.shape.get());
   c.ownObject = std::make_unique<btCollisionObject>();
-  c.ownObject->setCollisionShape(c.ownCompound.get());
+  if (c.centerPose == btTransform::getIdentity()) {
+    c.ownObject->setCollisionShape(c.shape.get());
+  } else {
+    c.ownCompound = std::make_unique<btCompoundShape>(false, 1);
+    c.ownCompound->addChildShape(c.centerPose, c.shape.get());
+    c.ownObject->setCollisionShape(c.ownCompound.get());
+  }
   c.owner = BulletOwner{b, &c, c.lastLayer, c.trigger};
   c.ownObject->setUserPointer(&c.owner);
   c.ownObject->setFriction(kSurfaceFriction);
@@ -644,9 +657,13 @@ void PhysicsCore::syncCollider(ColliderRec& c) {
     // A part on a child object that code moves within the body.
     const btTransform t = childPose(c, *c.body);
     if (t == c.lastPose) return;
+    c.lastPose = t;
+    if (!c.body->compound) {
+      c.body->dirty = true;  // a bare shape that moved off the origin needs a compound
+      return;
+    }
     c.body->compound->updateChildTransform(c.childIndex, t, true);
     world.updateSingleAabb(c.body->body.get());
-    c.lastPose = t;
   }
 }
 

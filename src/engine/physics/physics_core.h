@@ -51,7 +51,8 @@ struct ColliderRec {
   Vec3 builtScale;
   float volume = 0;        // scaled, for sharing a body's mass
   btTransform centerPose;  // centre offset, scaled
-  // A trigger's or static collider's own object.
+  // A trigger's or static collider's own object; the compound only carries
+  // a centre offset.
   std::unique_ptr<btCompoundShape> ownCompound;
   std::unique_ptr<btCollisionObject> ownObject;
   BulletOwner owner;
@@ -67,9 +68,9 @@ struct BodyRec {
   Ref<Rigidbody> ref;
   size_t slot = 0;
   std::unique_ptr<btRigidBody> body;
-  std::unique_ptr<btCompoundShape> compound;
-  std::vector<ColliderRec*> solids;    // child i of the compound is solids[i]
-  std::vector<ColliderRec*> triggers;  // own objects that follow the body
+  std::unique_ptr<btCompoundShape> compound;  // null: no part, or one bare shape
+  std::vector<ColliderRec*> solids;           // child i of the compound is solids[i]
+  std::vector<ColliderRec*> triggers;         // own objects that follow the body
   BulletOwner owner;
   bool dirty = false;  // compound or mass to rebuild before the next use
 

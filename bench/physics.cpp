@@ -1,0 +1,159 @@
+// Physics costs: one step of a busy scene (500 bodies kept moving over 100
+// triggers, hooks delivered), and a ray cast and a sphere overlap against
+// 1,000 colliders.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <vector>
+
+#include "engine/core/random.h"
+#include "engine/engine.h"
+#include "engine/physics/physics.h"
+
+using namespace eng;
+
+namespace {
+
+// Counts the zone hooks it receives, so the step pays for real deliveries.
+struct ZoneCounter : ScriptComponent {
+  int hooks = 0;
+  void zoneEntered(Collider&) override { ++hooks; }
+  void zoneStayed(Collider&) override { ++hooks; }
+  void zoneExited(Collider&) override { ++hooks; }
+};
+
+SceneObject& staticBox(Engine& e, Vec3 at, Vec3 size, bool trigger = false) {
+  SceneObject& o = e.createObject("box");
+  o.setPosition(at);
+  auto& b = o.addComponent<BoxCollider>();
+  b.size = size;
+  b.isTrigger = trigger;
+  return o;
+}
+
+void BM_Step_500Bodies_100Triggers(benchmark::State& st) {
+  Engine e;
+  registerPhysicsClasses();
+  PhysicsWorld& w = installPhysics(e);
+  eng::random().seed(7);
+
+  // A shaking floor inside four walls keeps every body awake and touching.
+  SceneObject& floor = staticBox(e, {0, -0.5f, 0}, {50, 1, 50});
+  Rigidbody& shaker = floor.addComponent<Rigidbody>();
+  shaker.isKinematic = true;
+  for (int s : {-1, 1}) {
+    staticBox(e, {26.0f * static_cast<float>(s), 3, 0}, {2, 8, 54});
+    staticBox(e, {0, 3, 26.0f * static_cast<float>(s)}, {54, 8, 2});
+  }
+  std::vector<ZoneCounter*> zones;
+  for (int i = 0; i < 10; ++i)
+    for (int k = 0; k < 10; ++k) {
+      SceneObject& z =
+          staticBox(e, {-22.5f + 5.0f * static_cast<float>(i), 1.5f, -22.5f + 5.0f * static_cast<float>(k)},
+                    {4.5f, 3, 4.5f}, true);
+      zones.push_back(&z.addComponent<ZoneCounter>());
+    }
+  std::vector<Rigidbody*> bodies;
+  for (int i = 0; i < 500; ++i) {
+    SceneObject& o = e.createObject("body");
+    o.setPosition({-20.0f + 4.0f * static_cast<float>(i % 10), 1.0f + 1.5f * static_cast<float>(i / 100),
+                   -20.0f + 4.0f * static_cast<float>(i / 10 % 10)});
+    if (i % 2)
+      o.addComponent<SphereCollider>().radius = 0.4f;
+    else
+      o.addComponent<BoxCollider>().size = {0.8f, 0.8f, 0.8f};
+    Rigidbody& rb = o.addComponent<Rigidbody>();
+    rb.setVelocity(eng::random().insideUnitSphere() * 3);
+    bodies.push_back(&rb);
+  }
+
+  int step = 0;
+  auto shake = [&] {
+    const float t = static_cast<float>(++step) * Time::kFixedStep;
+    shaker.movePosition({0, -0.5f + 0.15f * std::sin(t * 12.0f), 0});
+    w.physicsStep(Time::kFixedStep);
+  };
+  for (int i = 0; i < 100; ++i) shake();  // let the crowd spread out
+
+  int hooksBefore = 0;
+  for (auto* z : zones) hooksBefore += z->hooks;
+  for (auto _ : st) shake();
+  int hooks = -hooksBefore, awake = 0;
+  for (auto* z : zones) hooks += z->hooks;
+  for (auto* rb : bodies) awake += rb->isSleeping() ? 0 : 1;
+  st.counters["awake"] = awake;
+  st.counters["pairs"] = static_cast<double>(w.pairCount());
+  st.counters["zone_hooks_per_step"] = static_cast<double>(hooks) / static_cast<double>(st.iterations());
+}
+BENCHMARK(BM_Step_500Bodies_100Triggers)->Unit(benchmark::kMicrosecond);
+
+// 1,000 static colliders (boxes, spheres, capsules) on a 10 x 10 x 10 lattice.
+void buildLattice(Engine& e) {
+  for (int i = 0; i < 1000; ++i) {
+    SceneObject& o = e.createObject("c");
+    o.setPosition({3.0f * static_cast<float>(i % 10), 3.0f * static_cast<float>(i / 10 % 10),
+                   3.0f * static_cast<float>(i / 100)});
+    o.setLayer(i % 4);
+    switch (i % 3) {
+      case 0:
+        o.addComponent<BoxCollider>();
+        break;
+      case 1:
+        o.addComponent<SphereCollider>();
+        break;
+      default:
+        o.addComponent<CapsuleCollider>();
+        break;
+    }
+  }
+}
+
+void BM_Raycast_1000Colliders(benchmark::State& st) {
+  Engine e;
+  registerPhysicsClasses();
+  PhysicsWorld& w = installPhysics(e);
+  buildLattice(e);
+  eng::random().seed(3);
+  // From outside the lattice towards a random point inside it.
+  std::vector<Ray> rays;
+  for (int i = 0; i < 1024; ++i) {
+    const Vec3 from = Vec3{13.5f, 13.5f, 13.5f} + eng::random().insideUnitSphere().normalized() * 40;
+    const Vec3 to{eng::random().range(0.0f, 27.0f), eng::random().range(0.0f, 27.0f), eng::random().range(0.0f, 27.0f)};
+    rays.push_back({from, to - from});
+  }
+  const int mask = st.range(0) ? 0b0101 : kAllLayers;  // half the layers
+  size_t i = 0, hits = 0;
+  RaycastHit hit;
+  for (auto _ : st) {
+    const Ray& r = rays[i++ & 1023];
+    hits += w.raycast(r, kInfinity, mask, hit) ? 1 : 0;
+    benchmark::DoNotOptimize(hit);
+  }
+  st.counters["hit_rate"] = static_cast<double>(hits) / static_cast<double>(st.iterations());
+}
+BENCHMARK(BM_Raycast_1000Colliders)->Arg(0)->Arg(1)->ArgName("masked");
+
+void BM_OverlapSphere_1000Colliders(benchmark::State& st) {
+  Engine e;
+  registerPhysicsClasses();
+  PhysicsWorld& w = installPhysics(e);
+  buildLattice(e);
+  eng::random().seed(5);
+  std::vector<Vec3> centres;
+  for (int i = 0; i < 1024; ++i)
+    centres.push_back(
+        {eng::random().range(0.0f, 27.0f), eng::random().range(0.0f, 27.0f), eng::random().range(0.0f, 27.0f)});
+  const float radius = static_cast<float>(st.range(0));
+  size_t i = 0, found = 0;
+  for (auto _ : st) {
+    auto cs = w.overlapSphere(centres[i++ & 1023], radius);
+    found += cs.size();
+    benchmark::DoNotOptimize(cs.data());
+  }
+  st.counters["found"] = static_cast<double>(found) / static_cast<double>(st.iterations());
+}
+BENCHMARK(BM_OverlapSphere_1000Colliders)->Arg(1)->Arg(3)->ArgName("radius");
+
+}  // namespace
+
+BENCHMARK_MAIN();
