@@ -3,8 +3,12 @@
 
 #include "app/reference.h"
 #include "app/service_bridge.h"
+#include "engine/animation/animation_classes.h"
+#include "engine/audio/audio.h"
 #include "engine/engine.h"
 #include "engine/input/input.h"
+#include "engine/physics/physics.h"
+#include "engine/platform/url_opener.h"
 #include "engine/render/render.h"
 #include "engine/ui/ui.h"
 
@@ -80,6 +84,45 @@ void addRenderMembers() {
   addKindMember(std::move(m));
 }
 
+void bindAudio() {
+  AudioBridge& a = bridges().audio;
+  a.volume = [] { return eng::audio().volume(); };
+  a.setVolume = [](float v) { eng::audio().setVolume(v); };
+  a.plays = [] {
+    std::vector<std::string> out = bridges().audio.earlier;
+    for (const eng::PlayRecord& p : eng::audio().plays()) out.push_back(p.clip);
+    return out;
+  };
+  a.clearPlays = [] {
+    bridges().audio.earlier.clear();
+    eng::audio().clearPlays();
+  };
+}
+
+void bindPlatform() {
+  PlatformBridge& p = bridges().platform;
+  p.openedUrls = [] { return eng::openedUrls(); };
+  p.clearUrls = [] { eng::clearOpenedUrls(); };
+}
+
+// `Animator.trigger.NAME` (times set) and `Animator.param.NAME` (the value).
+void addAnimatorMembers() {
+  for (const char* member : {"trigger", "param"}) {
+    KindMember m;
+    m.kind = "Animator";
+    m.member = member;
+    m.argCount = 1;
+    bool trigger = std::string(member) == "trigger";
+    m.resolve = [trigger](eng::Component& c, const std::vector<std::string>& args, Place& out, std::string&) {
+      auto& a = static_cast<eng::Animator&>(c);
+      out = Place{};
+      out.value = trigger ? eng::Value(static_cast<int32_t>(a.triggerCount(args[0]))) : a.param(args[0]);
+      return true;
+    };
+    addKindMember(std::move(m));
+  }
+}
+
 }  // namespace
 
 void installServices(eng::Engine& engine) {
@@ -89,11 +132,16 @@ void installServices(eng::Engine& engine) {
   eng::installInput(engine);
   eng::installUi(engine);
   eng::installRender(engine);
+  eng::installAudio(engine);
+  eng::installPhysics(engine);
   static bool bound = false;
   if (bound) return;
   bound = true;
   bindInput();
+  bindAudio();
+  bindPlatform();
   addRenderMembers();
+  addAnimatorMembers();
 }
 
 }  // namespace app

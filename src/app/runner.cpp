@@ -153,6 +153,7 @@ int runInteractive(std::istream& in, std::ostream& out, const SessionOptions& op
   // The player sees what the game logs (a button whose scene is missing...).
   SessionOptions o = options;
   o.echoLog = true;
+  o.recordUrlsOnly = false;
   Session s(o, out);
   if (!s.started()) {
     out << "game: " << s.startError() << "\n"

@@ -46,6 +46,9 @@ struct AudioBridge {
   // Clip names of every play so far, in order.
   std::function<std::vector<std::string>()> plays;
   std::function<void()> clearPlays;
+  // Plays of earlier runs of the app in this session (before a restart or
+  // crash), which `plays` lists first.
+  std::vector<std::string> earlier;
 };
 
 struct PlatformBridge {

@@ -8,6 +8,8 @@
 #include "app/reference.h"
 #include "app/service_bridge.h"
 #include "engine/core/random.h"
+#include "engine/physics/collider.h"
+#include "engine/platform/url_opener.h"
 
 namespace app {
 
@@ -85,6 +87,9 @@ Session::Session(SessionOptions options, std::ostream& out) : options_(std::move
   eng::classes().resetStatics();
   eng::log().clear();
   eng::resources().clear();
+  eng::setUrlRecordOnly(options_.recordUrlsOnly);
+  eng::clearOpenedUrls();
+  bridges().audio.earlier.clear();
   installLogEcho();
   if (!options_.savePath) memoryStore_ = eng::makeMemoryStore();
   startApp();
@@ -132,7 +137,13 @@ bool Session::startApp() {
   return true;
 }
 
+void Session::keepPlays() {
+  // The record of sounds spans the whole file, restarts included.
+  if (bridges().audio.plays) bridges().audio.earlier = bridges().audio.plays();
+}
+
 void Session::quitApp() {
+  keepPlays();
   // A clean quit: the objects go with their hooks, then every write is kept.
   engine_->clearWorld();
   std::unique_ptr<eng::SaveStore> store = engine_->takeStore();
@@ -143,6 +154,7 @@ void Session::quitApp() {
 }
 
 void Session::crashApp() {
+  keepPlays();
   // No flush: what the last frames did not commit is gone.
   std::unique_ptr<eng::SaveStore> store = engine_->takeStore();
   store->discardPending();
@@ -490,9 +502,36 @@ CommandResult Session::zone(const std::vector<Token>& t) {
   std::string err;
   if (!resolveObject(t, i, trigger, err) || !resolveObject(t, i, o, err) || !noMore(t, i, err))
     return fail("zone: " + err);
-  // The hooks take the other side's Collider, which only the physics
-  // service defines.
-  return fail("zone: " + notInBuild("the physics service's Collider"));
+  // The trigger's own volume when it has one; the other side's first collider.
+  auto colliderOf = [](SceneObject& x, bool preferTrigger) -> eng::Collider* {
+    eng::Collider* first = nullptr;
+    for (eng::Collider* c : x.getComponents<eng::Collider>()) {
+      if (!first) first = c;
+      if (preferTrigger && c->isTrigger) return c;
+    }
+    return first;
+  };
+  eng::Collider* tc = colliderOf(*trigger, true);
+  eng::Collider* oc = colliderOf(*o, false);
+  if (!tc) return fail("zone: object " + trigger->path() + " has no Collider");
+  if (!oc) return fail("zone: object " + o->path() + " has no Collider");
+  const std::string& how = t[1].text;
+  Ref<eng::Collider> rt(tc), ro(oc);
+  for (auto [self, other] : {std::pair{Ref<SceneObject>(trigger), ro}, std::pair{Ref<SceneObject>(o), rt}}) {
+    if (!self) continue;
+    for (auto& c : liveComponents(*self)) {
+      eng::Collider* col = other.get();
+      if (!col) break;
+      if (!c || !c->isActiveAndEnabled()) continue;
+      if (how == "enter")
+        c->zoneEntered(*col);
+      else if (how == "stay")
+        c->zoneStayed(*col);
+      else
+        c->zoneExited(*col);
+    }
+  }
+  return ok();
 }
 
 CommandResult Session::print(const std::vector<Token>& t) {

@@ -25,6 +25,9 @@ struct SessionOptions {
   uint32_t seed = 1;
   double frameDuration = 1.0 / 60.0;
   bool echoLog = false;  // print every log line as it is written
+  // Web addresses are only recorded, never handed to a browser (scenarios,
+  // the demo); the terminal front end opens them.
+  bool recordUrlsOnly = true;
   std::string logPrefix = "log: ";
 };
 
@@ -61,6 +64,7 @@ class Session {
   bool startApp();
   void quitApp();
   void crashApp();
+  void keepPlays();
   void installLogEcho();
 
   CommandResult run(const std::vector<Token>& t);

@@ -12,8 +12,12 @@
 
 #include "app/register_classes.h"
 #include "app/runner.h"
+#include "engine/animation/animation_classes.h"
+#include "engine/audio/audio.h"
 #include "engine/engine.h"
 #include "engine/input/input.h"
+#include "engine/physics/collider.h"
+#include "engine/platform/url_opener.h"
 
 namespace app_test {
 
@@ -47,6 +51,9 @@ class Probe : public eng::ScriptComponent {
     if (writeStore) eng::store().setInt("Ticks", eng::store().getInt("Ticks") + 1);
   }
   void contactBegan(eng::SceneObject& other) override { heard.push_back("contact " + other.name()); }
+  void zoneEntered(eng::Collider& c) override { heard.push_back("enter " + c.object().name()); }
+  void zoneStayed(eng::Collider& c) override { heard.push_back("stay " + c.object().name()); }
+  void zoneExited(eng::Collider& c) override { heard.push_back("exit " + c.object().name()); }
 
   void Add(int32_t n) { count += n; }
   void SetLabel(std::string s) { label = std::move(s); }
@@ -55,6 +62,16 @@ class Probe : public eng::ScriptComponent {
   void Later(float delay) { scheduleCall("Ping", delay); }
   void Vanish() { eng::remove(object()); }
   float Half(float x) const { return x / 2; }
+  void Beep() {
+    if (auto* s = eng::engine().findComponent<eng::AudioSource>()) s->play();
+  }
+  void Open(std::string address) { eng::openUrl(address); }
+  void Jump() {
+    if (auto* a = eng::engine().findComponent<eng::Animator>()) {
+      a->setTrigger("Jump");
+      a->setFloat("Speed", 2.5f);
+    }
+  }
   static void ResetShared() { shared = 0; }
 
   static void bind(eng::ClassBinder<Probe>& b) {
@@ -82,6 +99,9 @@ class Probe : public eng::ScriptComponent {
         .op("Later", &Probe::Later)
         .op("Vanish", &Probe::Vanish)
         .op("Half", &Probe::Half)
+        .op("Beep", &Probe::Beep)
+        .op("Open", &Probe::Open)
+        .op("Jump", &Probe::Jump)
         .staticOp("ResetShared", &Probe::ResetShared);
   }
 
@@ -99,18 +119,24 @@ inline void registerFixtureClasses() {
 
 // Main: Root (tag Boss, Probe "root") with Child (Probe "child") and an
 // inactive Hidden (Probe "hidden"); "Other Thing" (tag Enemy) with a button
-// bound to "Probe Ping" and its label; a Title label. Second: one Probe.
+// bound to "Probe Ping" and its label; a Title label; a Speaker with an
+// audio source, an animator, a renderer and a light. Second: one Probe.
 inline const char* kMainScene = R"({"objects": [
   {"name": "Root", "tag": "Boss", "position": [1, 2, 3],
    "components": [{"class": "Probe", "label": "root", "numbers": [1, 2, 3], "inners": [{"a": 5, "b": 6}],
-                   "target": "Root/Child", "peer": "Root/Child"}],
+                   "target": "Root/Child", "peer": "Root/Child"},
+                  {"class": "SphereCollider"}, {"class": "BoxCollider", "isTrigger": true}],
    "children": [
      {"name": "Child", "position": [0, 1, 0], "components": [{"class": "Probe", "label": "child"}]},
      {"name": "Hidden", "active": false, "components": [{"class": "Probe", "label": "hidden"}]}]},
   {"name": "Other Thing", "tag": "Enemy", "layer": "UI",
    "components": [{"class": "Image"}, {"class": "Button", "bindings": ["Probe Ping"]}],
    "children": [{"name": "Label", "components": [{"class": "Text", "text": "Go"}]}]},
-  {"name": "Title", "components": [{"class": "Text", "text": "Hello"}]}
+  {"name": "Title", "components": [{"class": "Text", "text": "Hello"}, {"class": "Probe", "label": "title"},
+                                   {"class": "SphereCollider"}]},
+  {"name": "Speaker", "components": [{"class": "AudioSource", "clip": "Horn", "playOnAwake": false},
+                                     {"class": "Animator"}, {"class": "Renderer", "sharedMaterial": "PlayerCar"},
+                                     {"class": "Light", "intensity": 2}]}
 ]})";
 inline const char* kSecondScene =
     R"({"objects": [{"name": "Lone", "components": [{"class": "Probe", "label": "second"}]}]})";

@@ -50,7 +50,7 @@ expect object:Root.scale.x == 1
 expect object:Root.euler ~ (0, 0, 0)
 expect count tag Boss == 1
 expect count name Label == 1
-expect count class Probe == 3
+expect count class Probe == 4
 expect scene.name == "Main"
 expect scene.index == 0
 expect time.scale == 1
@@ -140,6 +140,15 @@ contact object:Root/Child object:Root
 expect Probe@Child.heard[0] == "contact Root"
 expect Probe.heard.count == 2
 expect Probe.heard[1] == "contact Child"
+zone enter object:Root object:Title
+zone stay object:Root object:Title
+zone exit object:Root object:Title
+expect Probe.heard[2] == "enter Title"
+expect Probe.heard[4] == "exit Title"
+expect Probe@Title.heard[0] == "contact Root"
+expect Probe@Title.heard[1] == "enter Root"
+expect Probe@Title.heard[2] == "stay Root"
+expect Probe@Title.heard.count == 4
 call Probe.Later 0.5
 seconds 0.48
 expect logcount "ping x" == 1
@@ -158,6 +167,7 @@ call Probe.Vanish
 expect count class Probe == 1
 frames 1
 expect count class Probe == 0
+expect count name Lone == 0
 )");
   EXPECT_TRUE(r.ok) << r.out;
   EXPECT_NE(r.out.find("Probe.Half returned 1.5\nProbe.inners = [[5, 6]]\nobject:Root/Child = object:Root/Child\n"),
@@ -270,11 +280,11 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"load Main\nexpect Probe.numbers[3] == 0",
                     "t.scn:2: Probe.numbers[3]: index 3 is out of range (3 elements)"},
         FailureCase{"load Main\nexpect Probe.numbers[-1] == 0", "index -1 is out of range (3 elements)"},
-        FailureCase{"load Main\nexpect Probe#3.count == 0",
-                    "t.scn:2: Probe#3.count: Probe#3: only 3 Probe component(s)"},
+        FailureCase{"load Main\nexpect Probe#4.count == 0",
+                    "t.scn:2: Probe#4.count: Probe#4: only 4 Probe component(s)"},
         FailureCase{"load Main\nexpect Probe@Nobody.count == 0", "no Probe on an object named \"Nobody\""},
         FailureCase{"load Main\nexpect object:Root/Nope.name == \"\"", "no object \"Root/Nope\" in the loaded scenes"},
-        FailureCase{"load Main\nexpect object:Title.Probe.count == 0", "object Title has no Probe"},
+        FailureCase{"load Main\nexpect object:Speaker.Probe.count == 0", "object Speaker has no Probe"},
         FailureCase{"load Main\nexpect tagged:Nobody.name == \"\"", "no active object is tagged \"Nobody\""},
         FailureCase{"load Main\nexpect Probe.offset.q == 0", "a vector has no .q"},
         FailureCase{"load Main\npress object:Title", "t.scn:2: press: object Title has no Button"},
@@ -297,7 +307,9 @@ INSTANTIATE_TEST_SUITE_P(
                     "t.scn:1: input: the fighting framework's combat input is not available in this build"},
         FailureCase{"input SNEEZE", "t.scn:1: input needs one of PUNCH, KICK, JUMP, DEFEND, WEAPONATTACK"},
         FailureCase{"move 1 0", "t.scn:1: move: the fighting framework's directional input is not available"},
-        FailureCase{"load Main\nzone enter object:Root object:Title", "t.scn:2: zone: the physics service's Collider"},
+        FailureCase{"load Main\nzone enter object:Root object:Root/Child",
+                    "t.scn:2: zone: object Root/Child has no Collider"},
+        FailureCase{"load Main\nzone inside object:Root object:Title", "t.scn:2: zone needs: zone enter|stay|exit"},
         FailureCase{"load Main\ncontact object:Root object:Nope", "t.scn:2: contact: object:Nope: no object \"Nope\""},
         FailureCase{"restart now", "t.scn:1: unexpected now at the end of the line"}));
 

@@ -1,0 +1,215 @@
+// The terminal front end, the demo, the start menu and the command line.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+
+#include "app/app_test_support.h"
+#include "app/command_line.h"
+#include "app/start_menu.h"
+
+using app_test::FixtureScenes;
+using app_test::TempDir;
+
+namespace {
+
+// The build's own scene folder, with the real start scene.
+app::SessionOptions realScenes() {
+  app_test::registerFixtureClasses();
+  return app::SessionOptions{};
+}
+
+TEST(TerminalTest, EveryBadLineGetsOneErrorAndThePromptAgain) {
+  std::istringstream in(
+      "frobnicate\n"
+      "expect scene.name == \"Nowhere\"\n"
+      "set Nope.x 1\n"
+      "print \"open\n"
+      "call StartMenu.OpenDriving 1 2\n"
+      "frames -1\n"
+      "load Nowhere\n"
+      "\n"
+      "# a comment\n"
+      "press object:Canvas/FightingButton\n"
+      "show\n"
+      "quit\n"
+      "show\n");
+  std::ostringstream out;
+  EXPECT_EQ(app::runInteractive(in, out, realScenes(), "Start"), 0);
+  std::string s = out.str();
+  for (const char* line :
+       {"> error: unknown command 'frobnicate' (help lists the commands)\n",
+        "> error: expected scene.name == \"Nowhere\", found \"Start\"\n", "> error: Nope.x: unknown class 'Nope'\n",
+        "> error: bad syntax: unterminated string\n",
+        "> error: call StartMenu.OpenDriving: StartMenu.OpenDriving takes 0 argument(s), given 2\n",
+        "> error: the number of frames cannot be negative\n", "> error: Scene 'Nowhere' couldn't be loaded",
+        "> log: Scene \"CharacterSelection\" is not in this build yet\n",
+        "> scene \"Start\" (build index 0), time scale 1\n",
+        "  button Canvas/FightingButton  \"Fighting\"  enabled, interactable\n"})
+    EXPECT_NE(s.find(line), std::string::npos) << line << "\n--- output:\n" << s;
+  // quit ends the loop: the second show never runs.
+  EXPECT_EQ(s.find("time scale"), s.rfind("time scale")) << s;
+}
+
+TEST(TerminalTest, EndOfInputEndsCleanlyAndKeepsTheStore) {
+  TempDir dir;
+  app::SessionOptions o = realScenes();
+  o.savePath = dir.path() + "/save.db";
+  std::istringstream first("store set Coins 12\n");  // no frame ran: only the clean end commits it
+  std::ostringstream out;
+  EXPECT_EQ(app::runInteractive(first, out, o, "Start"), 0) << out.str();
+  std::istringstream second("expect store.Coins == 12\nexpect scene.name == \"Start\"\n");
+  std::ostringstream out2;
+  EXPECT_EQ(app::runInteractive(second, out2, o, "Start"), 0);
+  EXPECT_EQ(out2.str().find("error"), std::string::npos) << out2.str();
+}
+
+TEST(TerminalTest, AStoreFileThatCannotBeUsedIsKeptAndReported) {
+  TempDir dir;
+  app::SessionOptions o = realScenes();
+  std::string bad = dir.write("save.db", "this is not a store");
+  o.savePath = bad;
+  std::istringstream in("show\n");
+  std::ostringstream out;
+  EXPECT_EQ(app::runInteractive(in, out, o, "Start"), 2);
+  EXPECT_NE(out.str().find("start with --save PATH"), std::string::npos) << out.str();
+  std::ifstream f(bad);
+  std::string kept((std::istreambuf_iterator<char>(f)), {});
+  EXPECT_EQ(kept, "this is not a store");
+}
+
+TEST(StartMenuTest, EachButtonOpensItsSceneOrLogsThatItIsMissing) {
+  auto r = app_test::runScript(R"(load Start
+expect scene.index == 0
+expect count class Button == 4
+expect object:Canvas/Title.Text.text == "Twin Mode"
+press object:Canvas/FightingButton
+press object:Canvas/ExplorationButton
+press object:Canvas/ExplosionDemoButton
+frames 1
+expect scene.name == "Start"
+expect log "Scene \"CharacterSelection\" is not in this build yet"
+expect log "Scene \"ExplorationWorld\" is not in this build yet"
+expect log "Scene \"ExplosionDemo\" is not in this build yet"
+press object:Canvas/DrivingButton
+frames 1
+expect scene.name == "Splash"
+)",
+                               realScenes());
+  EXPECT_TRUE(r.ok) << r.out;
+}
+
+TEST(StartMenuTest, AButtonWhoseSceneExistsLoadsItAfterTheFrame) {
+  // The menu's targets are scene data; here they point into a small folder.
+  TempDir dir;
+  app_test::registerFixtureClasses();
+  dir.write("build.json", R"({"scenes": ["Menu", "World", "Target"]})");
+  dir.write("Menu.json", R"({"objects": [{"name": "Menu", "components": [
+      {"class": "StartMenu", "drivingScene": "Target", "fightingScene": "Absent", "explorationIndex": 1},
+      {"class": "Button", "bindings": ["StartMenu OpenDriving"]}]}]})");
+  dir.write("Target.json", R"({"objects": [{"name": "Arrived"}]})");
+  dir.write("World.json", R"({"objects": [{"name": "Outside"}]})");
+  app::SessionOptions o;
+  o.sceneFolder = dir.path();
+  auto r = app_test::runScript(R"(load Menu
+call StartMenu.OpenFighting
+expect log "Scene \"Absent\" is not in this build yet"
+press object:Menu
+expect scene.name == "Menu"
+frames 1
+expect scene.name == "Target"
+expect count name Arrived == 1
+load Menu
+call StartMenu.OpenExploration
+frames 1
+expect scene.index == 1
+load Menu
+set StartMenu.explorationIndex 9
+call StartMenu.OpenExploration
+expect log "Scene 9 is not in this build yet"
+)",
+                               o);
+  EXPECT_TRUE(r.ok) << r.out;
+}
+
+TEST(DemoTest, PlaysThroughTheStartSceneShowingEachScreen) {
+  std::ostringstream out;
+  EXPECT_EQ(app::runDemo(std::string(GAME_DATA_DIR) + "/demo.scn", out, realScenes()), 0) << out.str();
+  std::string s = out.str();
+  EXPECT_NE(s.find("> press object:Canvas/FightingButton\n  logged: Scene \"CharacterSelection\" is not in this "
+                   "build yet\n"),
+            std::string::npos)
+      << s;
+  EXPECT_NE(s.find("The demo ran to its end."), std::string::npos) << s;
+
+  TempDir dir;
+  std::ostringstream bad;
+  EXPECT_EQ(app::runDemo(dir.write("demo.scn", "load Start\nexpect scene.name == \"Else\"\n"), bad, realScenes()), 1);
+  EXPECT_NE(bad.str().find("demo.scn:2: expected scene.name == \"Else\", found \"Start\""), std::string::npos)
+      << bad.str();
+}
+
+TEST(CommandLineTest, OptionsAndModes) {
+  using M = app::CommandLine::Mode;
+  auto cl = app::parseCommandLine(
+      {"run", "--save", "s.db", "--seed=4", "--dt", "0.02", "--log", "--scenes", "d", "a.scn", "b.scn"});
+  EXPECT_TRUE(cl.error.empty()) << cl.error;
+  EXPECT_EQ(cl.mode, M::Run);
+  EXPECT_EQ(cl.files, (std::vector<std::string>{"a.scn", "b.scn"}));
+  EXPECT_EQ(cl.session.savePath.value_or(""), "s.db");
+  EXPECT_EQ(cl.session.seed, 4u);
+  EXPECT_DOUBLE_EQ(cl.session.frameDuration, 0.02);
+  EXPECT_TRUE(cl.session.echoLog);
+  EXPECT_EQ(cl.session.sceneFolder, "d");
+
+  auto play = app::parseCommandLine({"--scene", "MainMenu"});
+  EXPECT_EQ(play.mode, M::Interactive);
+  EXPECT_EQ(play.startScene, "MainMenu");
+  EXPECT_EQ(app::parseCommandLine({"demo"}).mode, M::Demo);
+
+  for (std::vector<std::string> bad : std::vector<std::vector<std::string>>{{"run"},
+                                                                            {"run", "--frobnicate", "a.scn"},
+                                                                            {"--seed", "-1"},
+                                                                            {"--seed", "5x"},
+                                                                            {"--dt", "0"},
+                                                                            {"--dt", "nan"},
+                                                                            {"--save"},
+                                                                            {"--save", "a", "--memory"},
+                                                                            {"stray"}})
+    EXPECT_FALSE(app::parseCommandLine(bad).error.empty()) << bad[0];
+}
+
+// The executable's exit codes and closing line.
+int runGame(const std::string& args, std::string& out) {
+  std::string cmd = std::string(GAME_EXE) + " " + args + " 2>&1";
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p) return -1;
+  char buf[512];
+  out.clear();
+  while (size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
+  int status = pclose(p);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(ExecutableTest, ExitCodesAndClosingLine) {
+  TempDir dir;
+  std::string pass = dir.write("pass.scn", "load Start\nexpect scene.name == \"Start\"\n");
+  std::string fail = dir.write("fail.scn", "load Start\n\nexpect scene.index == 3\n");
+  std::string out;
+  EXPECT_EQ(runGame("run " + pass + " " + pass, out), 0) << out;
+  EXPECT_EQ(out, "2 passed, 0 failed\n");
+  EXPECT_EQ(runGame("run " + fail + " " + pass, out), 1) << out;
+  EXPECT_EQ(out, fail + ":3: expected scene.index == 3, found 0\n1 passed, 1 failed\n");
+  EXPECT_EQ(runGame("run " + pass + " " + dir.path() + "/none.scn", out), 2) << out;
+  EXPECT_EQ(runGame("run --bogus " + pass, out), 2) << out;
+  EXPECT_NE(out.find("game: unknown option --bogus"), std::string::npos) << out;
+  EXPECT_EQ(runGame("--help", out), 0);
+  EXPECT_NE(out.find("game run [OPTIONS] FILE..."), std::string::npos);
+  EXPECT_EQ(runGame("--memory < /dev/null", out), 0) << out;
+  EXPECT_NE(out.find("> "), std::string::npos) << out;
+  EXPECT_EQ(runGame("demo", out), 0) << out;
+  EXPECT_EQ(runGame("run --log " + pass, out), 0) << out;
+}
+
+}  // namespace
