@@ -22,31 +22,33 @@ void must(app::Session& s, const std::string& line) {
   }
 }
 
-// Level 2 carries traffic and a longer countdown; the car rolls forward under
-// light throttle while the countdown and the traffic run.
-void startRun(app::Session& s, const char* level, const char* throttle) {
+// The car drives under full throttle; `crawl` caps its speed so that it
+// stays on the level's first straight for the whole measurement.
+void startRun(app::Session& s, const char* level, bool crawl) {
   must(s, std::string("store set Levels ") + level);
   must(s, "load GamePlay");
   must(s, "frames 1");
-  must(s, std::string("axis Vertical ") + throttle);
+  if (crawl) must(s, "set object:Player/Vehicle0.VehicleController.maxSpeed 1.2");
+  must(s, "axis Vertical 1");
 }
 
 void BM_DrivingLevelRun90s(benchmark::State& st) {
   app::registerAllClasses();
   std::ostringstream out;
   double wall = 0;
+  bool endedEarly = false;
   for (auto _ : st) {
     st.PauseTiming();
     app::Session s({}, out);
-    startRun(s, "2", "0.25");
+    // Level 2: a longer countdown, traffic on the road.
+    startRun(s, "2", true);
     st.ResumeTiming();
     const auto t0 = std::chrono::steady_clock::now();
     for (int i = 0; i < kFramesPerRun; ++i) s.runFrame();
     wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    st.PauseTiming();
-    if (s.engine().activeSceneName() != "GamePlay") st.SkipWithError("the run ended before 90 s");
-    st.ResumeTiming();
+    endedEarly = endedEarly || s.engine().activeSceneName() != "GamePlay";
   }
+  if (endedEarly) st.SkipWithError("the run ended before 90 s");
   const double perRun = wall / static_cast<double>(st.iterations());
   st.counters["wall_s_per_run"] = perRun;
   st.counters["x_real_time"] = 90.0 / perRun;
@@ -57,7 +59,7 @@ void BM_GamePlayFrame(benchmark::State& st) {
   app::registerAllClasses();
   std::ostringstream out;
   app::Session s({}, out);
-  startRun(s, "0", "1");
+  startRun(s, "0", false);
   // Up to speed on the first straight.
   for (int i = 0; i < 120; ++i) s.runFrame();
   int frames = 0;
@@ -66,7 +68,7 @@ void BM_GamePlayFrame(benchmark::State& st) {
     // Keep the car on the straight: start the run again every few seconds.
     if (++frames == 240) {
       st.PauseTiming();
-      startRun(s, "0", "1");
+      startRun(s, "0", false);
       for (int i = 0; i < 120; ++i) s.runFrame();
       frames = 0;
       st.ResumeTiming();

@@ -205,7 +205,8 @@ def vehicle(k):
         box_collider((1.8, 0.8, 4.2), (0, 0.55, 0)),
         {"class": "WheeledVehicle", "wheels": [wheel(-0.8, 1.4, True), wheel(0.8, 1.4, True),
                                                wheel(-0.8, -1.3, False), wheel(0.8, -1.3, False)]},
-        {"class": "VehicleController", "maxEngineForce": 5200 + 400 * k, "maxSpeed": 22 + k},
+        {"class": "VehicleController", "maxEngineForce": 5200 + 400 * k, "maxSpeed": 22 + k,
+         "speedText": "Canvas/Speed"},
         {"class": "PlayerScript", "img": "Canvas/HealthBar/Fill"},
     ] + mesh("Car", "PlayerCar"), active=(k == 0), tag="Untagged", layer="Player")
 
@@ -218,6 +219,7 @@ def build():
     canvas = ui("Canvas", children=[
         label("TimeText", "03:00", 36),
         label("TotalEarning", " $ 0"),
+        label("Speed", "0 km/h"),
         ui("HealthBar", [{"class": "Image"}], [ui("Fill", [{"class": "Image"}])]),
         button("PauseButton", "GamePlay pauseFunction", "Pause"),
         button("TractorCameraBtn", "GamePlay TractorCamera", "Top View"),

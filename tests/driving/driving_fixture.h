@@ -73,6 +73,7 @@ class DrivingTest : public ::testing::Test {
 
   // The run's scene; nothing has started until the first frame.
   void buildRun() {
+    cars.clear();
     eng::SceneObject& cam = e.createObject("Main Camera");
     cam.setTag("MainCamera");
     cam.addComponent<eng::Camera>();

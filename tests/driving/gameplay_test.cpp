@@ -13,7 +13,9 @@ eng::Value callOp(eng::Component* self, const std::string& op, eng::ValueList ar
   EXPECT_NE(info, nullptr) << op;
   eng::Value out;
   std::string err;
-  if (info) EXPECT_TRUE(eng::invoke(*info, self, args, &out, err)) << err;
+  if (info) {
+    EXPECT_TRUE(eng::invoke(*info, self, args, &out, err)) << err;
+  }
   return out;
 }
 
@@ -79,7 +81,9 @@ TEST_F(GamePlayTest, TimeFormats) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.seconds);
     EXPECT_EQ(callText(gp, "ToHourseMinutesSeconds", c.seconds), c.colon);
-    if (c.words) EXPECT_EQ(callText(gp, "ToMinutesSeconds", c.seconds), c.words);
+    if (c.words) {
+      EXPECT_EQ(callText(gp, "ToMinutesSeconds", c.seconds), c.words);
+    }
   }
   // Beyond the int range the minutes stop at its end instead of overflowing.
   EXPECT_EQ(callText(gp, "ToHourseMinutesSeconds", 3e38f).rfind("35791394:", 0), 0u);

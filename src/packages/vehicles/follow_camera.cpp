@@ -8,9 +8,14 @@ namespace vehicles {
 void FollowCamera::lateTick() {
   eng::SceneObject* t = target.get();
   if (!t || !t->activeInHierarchy()) {
-    // The run switches the chosen vehicle on at its start; follow that one.
-    VehicleController* v = eng::engine().findComponent<VehicleController>();
-    t = v ? &v->object() : nullptr;
+    // The run switches the chosen vehicle on at its start; follow that one,
+    // and look again only once it is gone or switched off.
+    t = found_.get();
+    if (!t || !t->activeInHierarchy()) {
+      VehicleController* v = eng::engine().findComponent<VehicleController>();
+      found_ = v ? &v->object() : nullptr;
+      t = found_.get();
+    }
   }
   if (!t) return;
   eng::SceneObject& self = object();

@@ -19,6 +19,9 @@ class FollowCamera : public eng::ScriptComponent {
   void lateTick() override;
 
   static void bind(eng::ClassBinder<FollowCamera>& b);
+
+ private:
+  eng::Ref<eng::SceneObject> found_;  // the vehicle followed while `target` is unset
 };
 
 }  // namespace vehicles

@@ -70,6 +70,13 @@ void VehicleController::physicsTick() {
   v->steering = steerApplied_ * maxSteerAngle * eng::mathf::lerp(1, highSpeedSteerShare, share);
 }
 
+void VehicleController::tick() {
+  if (!speedText) return;
+  const eng::WheeledVehicle* v = object().getComponent<eng::WheeledVehicle>();
+  const float kmh = v ? std::fabs(v->speedKmh()) : 0;
+  speedText->text = std::to_string(static_cast<int>(std::lround(kmh))) + " km/h";
+}
+
 void VehicleController::bind(eng::ClassBinder<VehicleController>& b) {
   b.field("maxEngineForce", &VehicleController::maxEngineForce)
       .field("maxBrakeForce", &VehicleController::maxBrakeForce)
@@ -80,6 +87,7 @@ void VehicleController::bind(eng::ClassBinder<VehicleController>& b) {
       .field("steerRate", &VehicleController::steerRate)
       .field("tiltForFullLock", &VehicleController::tiltForFullLock)
       .field("coastBrake", &VehicleController::coastBrake)
+      .field("speedText", &VehicleController::speedText)
       .field("throttle", &VehicleController::throttle)
       .field("steer", &VehicleController::steer)
       .property("speed", &VehicleController::speed);

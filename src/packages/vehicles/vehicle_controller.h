@@ -10,6 +10,7 @@
 // car rolls forward and reverses once it has (nearly) stopped.
 
 #include "engine/engine.h"
+#include "engine/ui/text.h"
 
 namespace eng {
 class WheeledVehicle;
@@ -39,11 +40,15 @@ class VehicleController : public eng::ScriptComponent {
   // Braking per wheel with no pedal pressed (rolling resistance), newtons.
   float coastBrake = 40;
 
+  // Optional speedometer label, written each frame in km/h.
+  eng::Ref<eng::Text> speedText;
+
   // What the driver asked for in the last physics step: -1..1 each.
   float throttle = 0;
   float steer = 0;
 
   void physicsTick() override;
+  void tick() override;
 
   // Current speed along the car, m/s (0 without a vehicle body).
   float speed() const;
