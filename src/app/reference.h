@@ -12,7 +12,10 @@
 // .localPosition .rotation .euler .scale .parent .childCount), a component
 // class name (that component on the object), a component's `.enabled`, the
 // members of engine kinds, and `.x .y .z .w .r .g .b .a` of vectors and
-// colours. Lists also answer `.count` (an extension).
+// colours. Extensions: lists answer `.count`; a component also goes on with
+// its object's members and other components; `Renderer.material.NAME` reads
+// a named colour or float of the renderer's own material ("color" is the
+// main one); comparing an object with a component compares their objects.
 //
 // Resolution runs against the current engine and reads values at once; a
 // `Place` is only valid until the world changes (the next command).

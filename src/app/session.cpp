@@ -304,6 +304,7 @@ CommandResult Session::call(const std::vector<Token>& t) {
   size_t i = 1;
   Reference r;
   std::string err;
+  if (t.size() < 2) return fail("call needs: call REF ARG...");
   if (!parseReference(t, i, r, err)) return fail(err);
   if (r.steps.empty() || r.steps.back().isIndex)
     return fail("call needs an operation: call Class.Operation ARG... (found " + r.text + ")");
@@ -384,6 +385,7 @@ CommandResult Session::set(const std::vector<Token>& t) {
   size_t i = 1;
   Reference r;
   std::string err;
+  if (t.size() < 2) return fail("set needs: set REF VALUE");
   if (!parseReference(t, i, r, err)) return fail(err);
   if (i >= t.size()) return fail("set " + r.text + ": the value is missing");
   Operand o;

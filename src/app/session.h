@@ -4,8 +4,18 @@
 // file, the terminal front end and the demo one each.
 //
 // A new session is the app started fresh: statics at their start values,
-// nothing loaded, time scale 1, the log empty, the random source seeded.
-// `restart` and `crash` end the app and start it again inside the session.
+// nothing loaded, time scale 1, the log, sound and web-address records empty,
+// the random source seeded. `restart` and `crash` end the app and start it
+// again inside the session: a new engine on the same store, statics back to
+// their start values, the random source seeded again. The frame duration
+// (`dt`) and the records of log lines, sounds and web addresses belong to the
+// runner and carry on.
+//
+// Besides the scenario language the session understands `help` and `quit`;
+// `call` prints what an operation returns; `set` also takes one float of a
+// vector (`.position.y`), `.rotation`, `.layer`; `input`/`move` go to the
+// fighting framework's hook in service_bridge.h and fail as "not available
+// in this build" until it is filled.
 
 #include <cstdint>
 #include <iosfwd>

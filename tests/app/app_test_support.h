@@ -43,11 +43,20 @@ class Probe : public eng::ScriptComponent {
   std::vector<std::string> heard;  // hooks from contact, in order
   bool writeStore = false;         // adds one to store.Ticks every frame
   bool heldE = false;              // the E key as this frame's input saw it
+  bool fire3 = false;              // the Fire3 button
+  bool mouse1 = false;             // mouse button 1
+  float horizontal = 0;            // the Horizontal axis
+  eng::Vec3 pointer;               // the mouse position
   static inline int32_t shared = 7;
   static inline std::string sharedName = "start";
 
   void tick() override {
-    heldE = eng::input().getKey("E");
+    eng::InputService& in = eng::input();
+    heldE = in.getKey("E");
+    fire3 = in.getButton("Fire3");
+    mouse1 = in.getMouseButton(1);
+    horizontal = in.getAxis("Horizontal");
+    pointer = in.mousePosition();
     if (writeStore) eng::store().setInt("Ticks", eng::store().getInt("Ticks") + 1);
   }
   void contactBegan(eng::SceneObject& other) override { heard.push_back("contact " + other.name()); }
@@ -89,6 +98,10 @@ class Probe : public eng::ScriptComponent {
         .field("heard", &Probe::heard)
         .field("writeStore", &Probe::writeStore)
         .field("heldE", &Probe::heldE)
+        .field("fire3", &Probe::fire3)
+        .field("mouse1", &Probe::mouse1)
+        .field("horizontal", &Probe::horizontal)
+        .field("pointer", &Probe::pointer)
         .privateField("secret", &Probe::secret_)
         .staticField("shared", &Probe::shared)
         .staticField("sharedName", &Probe::sharedName)

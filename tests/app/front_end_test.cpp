@@ -209,7 +209,11 @@ TEST(ExecutableTest, ExitCodesAndClosingLine) {
   EXPECT_EQ(runGame("--memory < /dev/null", out), 0) << out;
   EXPECT_NE(out.find("> "), std::string::npos) << out;
   EXPECT_EQ(runGame("demo", out), 0) << out;
-  EXPECT_EQ(runGame("run --log " + pass, out), 0) << out;
+  std::string press = dir.write("press.scn", "load Start\npress object:Canvas/FightingButton\n");
+  EXPECT_EQ(runGame("run --log " + press, out), 0) << out;
+  EXPECT_EQ(out, "log: Scene \"CharacterSelection\" is not in this build yet\n1 passed, 0 failed\n");
+  EXPECT_EQ(runGame("run " + press, out), 0) << out;
+  EXPECT_EQ(out, "1 passed, 0 failed\n");
 }
 
 }  // namespace

@@ -200,9 +200,40 @@ expect Probe.heldE == true
 key up E
 frames 1
 expect Probe.heldE == false
+mouse at 320 200
+mouse tap 1
+axis Horizontal -0.5
+button down Fire3
+frames 1
+expect Probe.pointer == (320, 200, 0)
+expect Probe.mouse1 == true
+expect Probe.horizontal ~ -0.5
+expect Probe.fire3 == true
+button up Fire3
+axis Horizontal 0
+frames 1
+expect Probe.mouse1 == false
+expect Probe.fire3 == false
+expect Probe.horizontal == 0
+mouse down 1
+frames 1
+expect Probe.mouse1 == true
+mouse up 1
+frames 1
+expect Probe.mouse1 == false
 load 1
 expect scene.name == "Second"
 )");
+  EXPECT_TRUE(r.ok) << r.out;
+}
+
+TEST_F(RunnerTest, FrameDurationOptionSetsEveryFile) {
+  app::SessionOptions o = scenes.options();
+  o.frameDuration = 0.02;
+  auto r = runScript(
+      "frames 5\nexpect time.now ~ 0.1\nseconds 1\nexpect time.frame == 55\nrestart\nframes 1\n"
+      "expect time.now ~ 0.02\n",
+      o);
   EXPECT_TRUE(r.ok) << r.out;
 }
 
@@ -303,6 +334,9 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"key tap Nope", "t.scn:1: key tap Nope: unknown key 'Nope'"},
         FailureCase{"axis Sideways 1", "t.scn:1: axis Sideways: unknown axis 'Sideways'"},
         FailureCase{"mouse down 3", "t.scn:1: the mouse button is 0, 1 or 2, found 3"},
+        FailureCase{"button tap Fire3", "t.scn:1: button tap: expected down, up"},
+        FailureCase{"button down Fire9", "t.scn:1: button down Fire9: unknown button 'Fire9'"},
+        FailureCase{"mouse at 1", "t.scn:1: mouse Y is missing"},
         FailureCase{"input PUNCH",
                     "t.scn:1: input: the fighting framework's combat input is not available in this build"},
         FailureCase{"input SNEEZE", "t.scn:1: input needs one of PUNCH, KICK, JUMP, DEFEND, WEAPONATTACK"},
