@@ -1,6 +1,6 @@
 #pragma once
 // The garage's screen controller (scene "VehicleSelection"): shows one of the
-// seven vehicles with its specification panel, keeps the arrows, the buy and
+// seven vehicles with its data sheet, keeps the arrows, the buy and
 // select buttons and the bank label in step with the store every frame, buys
 // the shown vehicle from the bank, and hands the chosen index on under "v".
 //
@@ -43,7 +43,7 @@ class VehicleSelection1 : public eng::ScriptComponent {
   // Also the price of index 6, which has no price of its own.
   int32_t Vehicle6Price = 0;
   int32_t selectedVehicle = 0;
-  // The specification panels, parallel to `List`.
+  // The vehicles' data sheets, parallel to `List`.
   std::vector<eng::Ref<eng::SceneObject>> Car_Specs;
 
   void started() override;

@@ -32,7 +32,7 @@ class GarageTest : public FrontFixture {
     eng::SceneObject& platform = object("Platform");
     for (int i = 0; i < 7; ++i) {
       g->List.emplace_back(e.createObject("Car" + std::to_string(i), &platform));
-      g->Car_Specs.emplace_back(panel(("Spec" + std::to_string(i)).c_str(), true));
+      g->Car_Specs.emplace_back(panel(("Sheet" + std::to_string(i)).c_str(), true));
       g->List.back()->setActive(i == 0);
       g->Car_Specs.back()->setActive(i == 0);
     }
