@@ -1,6 +1,6 @@
 // Physics costs: one step of a busy scene (500 bodies kept moving over 100
-// triggers, hooks delivered), and a ray cast and a sphere overlap against
-// 1,000 colliders.
+// triggers, hooks delivered), the step of a still static scene, and a ray
+// cast and a sphere overlap against 1,000 colliders.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -107,6 +107,18 @@ void buildLattice(Engine& e) {
     }
   }
 }
+
+// What a large static scene costs each step with nothing moving: the check
+// of every collider for code moves and field changes.
+void BM_Step_1000StaticColliders(benchmark::State& st) {
+  Engine e;
+  registerPhysicsClasses();
+  PhysicsWorld& w = installPhysics(e);
+  buildLattice(e);
+  w.physicsStep(Time::kFixedStep);
+  for (auto _ : st) w.physicsStep(Time::kFixedStep);
+}
+BENCHMARK(BM_Step_1000StaticColliders)->Unit(benchmark::kMicrosecond);
 
 void BM_Raycast_1000Colliders(benchmark::State& st) {
   Engine e;

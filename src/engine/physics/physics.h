@@ -15,10 +15,11 @@
 //        touch (penetrate); nothing while they keep touching;
 //      - zoneEntered / zoneStayed (each later step) / zoneExited(other
 //        collider) for pairs where either side is a trigger.
-//      A hook goes to every active component of the collider's object and,
-//      when the collider's Rigidbody sits on another object (a parent), of
-//      the Rigidbody's object too. Pairs sort by the colliders' entry order,
-//      so runs repeat exactly.
+//      `other` is the other collider, or its object. A hook goes to every
+//      active component of the collider's object and, when the collider's
+//      Rigidbody sits on another object (a parent), of the Rigidbody's object
+//      too. A step delivers its exits first, then new pairs, then stays, each
+//      in the colliders' entry order, so runs repeat exactly.
 //
 // Ending pairs: a pair ends when its colliders separate, when either side
 // leaves the world (object deactivated, collider or body disabled, trigger
@@ -89,8 +90,9 @@ class PhysicsWorld final : public EngineService {
   bool layersCollide(int a, int b) const;
 
   // The first collider hit by the ray within maxDistance on the masked
-  // layers; triggers only when hitTriggers. A zero or non-finite direction or
-  // origin is reported and hits nothing.
+  // layers; triggers only when hitTriggers. A collider the ray starts inside
+  // is not hit. A zero or non-finite direction or origin is reported and hits
+  // nothing.
   bool raycast(Vec3 origin, Vec3 direction, float maxDistance, int layerMask, RaycastHit& out,
                bool hitTriggers = false);
   bool raycast(const Ray& ray, float maxDistance, int layerMask, RaycastHit& out, bool hitTriggers = false);

@@ -556,6 +556,22 @@ btTransform PhysicsCore::childPose(const ColliderRec& c, const BodyRec& b) const
   return bw.inverse() * cw * c.centerPose;
 }
 
+bool PhysicsCore::ownPose(const ColliderRec& c, btTransform& out) const {
+  const SceneObject& o = c.collider->object();
+  const Vec3 p = o.position();
+  const Quat q = o.rotation();
+  if (!finite(p) || !finite(q)) return false;
+  out = poseOf(p, q);
+  if (c.body) {
+    // A trigger riding on a body goes where the body is about to be, which a
+    // kinematic movePosition sets before the object follows.
+    const SceneObject& bo = c.body->rb->object();
+    out = &bo == &o ? c.body->body->getWorldTransform()
+                    : c.body->body->getWorldTransform() * poseOf(bo.position(), bo.rotation()).inverse() * out;
+  }
+  return true;
+}
+
 void PhysicsCore::attach(ColliderRec& c) {
   Collider& col = *c.collider;
   SceneObject& o = col.object();
@@ -584,12 +600,11 @@ void PhysicsCore::attach(ColliderRec& c) {
   int flags = b ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT;
   if (c.trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
   c.ownObject->setCollisionFlags(flags);
-  const Vec3 p = o.position();
-  const Quat q = o.rotation();
+  c.lastObjPos = o.position();
+  c.lastObjRot = o.rotation();
+  if (b) c.lastBodyPose = b->body->getWorldTransform();
   btTransform t = btTransform::getIdentity();
-  if (finite(p) && finite(q)) {
-    t = poseOf(p, q);
-  } else if (!c.badPoseReported) {
+  if (!ownPose(c, t) && !c.badPoseReported) {
     logError("physics: collider on " + where(col) + " has a non-finite pose; placed at the origin");
     c.badPoseReported = true;
   }
@@ -639,15 +654,21 @@ void PhysicsCore::syncCollider(ColliderRec& c) {
     }
   }
   if (c.ownObject) {
+    // Cheap test first: most colliders never move.
     const Vec3 p = o.position();
     const Quat q = o.rotation();
-    if (!finite(p) || !finite(q)) {
+    const bool bodyMoved = c.body && !(c.body->body->getWorldTransform() == c.lastBodyPose);
+    if (p == c.lastObjPos && q == c.lastObjRot && !bodyMoved) return;
+    c.lastObjPos = p;
+    c.lastObjRot = q;
+    if (c.body) c.lastBodyPose = c.body->body->getWorldTransform();
+    btTransform t;
+    if (!ownPose(c, t)) {
       if (!c.badPoseReported) logError("physics: collider on " + where(col) + " was given a non-finite pose; ignored");
       c.badPoseReported = true;
       return;
     }
     c.badPoseReported = false;
-    const btTransform t = poseOf(p, q);
     if (t == c.lastPose) return;
     c.ownObject->setWorldTransform(t);
     c.ownObject->setInterpolationWorldTransform(t);

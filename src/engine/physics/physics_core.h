@@ -58,6 +58,10 @@ struct ColliderRec {
   BulletOwner owner;
   // Last pose pushed: world pose (own object) or pose in the body (child).
   btTransform lastPose;
+  // What an own object's pose was made from.
+  Vec3 lastObjPos;
+  Quat lastObjRot;
+  btTransform lastBodyPose;
   int lastLayer = 0;
   bool badPoseReported = false;
 };
@@ -193,6 +197,8 @@ struct PhysicsCore {
   void collectPairs();
   void dispatch();
   btTransform childPose(const ColliderRec& c, const BodyRec& b) const;
+  // World pose of a collider's own object; false when its object's pose is not finite.
+  bool ownPose(const ColliderRec& c, btTransform& out) const;
   void refreshFilter(btCollisionObject& o);
   void refreshAllFilters();
 

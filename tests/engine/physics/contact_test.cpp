@@ -21,6 +21,12 @@ TEST_F(PhysicsContacts, DroppedBoxReportsOneContactToEachSideAndAgainAfterLiftin
   EXPECT_NEAR(crate.position().y, 0.5f, 0.02f) << "rests on the ground";
   EXPECT_EQ(world->pairCount(), 1u);
 
+  steps(150);  // asleep: the pair stays; woken, it does not begin again
+  EXPECT_TRUE(rb.isSleeping());
+  rb.wakeUp();
+  steps(20);
+  EXPECT_EQ(journal().size(), 2u);
+
   journal().clear();
   crate.setPosition({0, 3, 0});  // code lifts it away; it falls again
   rb.setVelocity(Vec3::zero());
@@ -86,6 +92,31 @@ TEST_F(PhysicsContacts, RemovingATouchingBodyEndsItsPairs) {
   EXPECT_EQ(world->colliderCount(), 1u);
   EXPECT_EQ(world->bodyCount(), 0u);
   EXPECT_EQ(journal(), (V{"ground.contact(crate)", "crate.contact(ground)"}));
+}
+
+TEST(PhysicsInstall, InstallTakesInComponentsAlreadyInTheWorld) {
+  Engine e;
+  registerPhysicsClasses();
+  e.setFrameDuration(Time::kFixedStep);
+  SceneObject& o = e.createObject("crate");
+  o.setPosition({0, 5, 0});
+  o.addComponent<BoxCollider>();
+  o.addComponent<Rigidbody>();
+  SceneObject& off = e.createObject("off");
+  off.addComponent<SphereCollider>();
+  off.setActive(false);
+  e.runFrames(10);
+  EXPECT_FLOAT_EQ(o.position().y, 5) << "no physics yet";
+
+  PhysicsWorld& w = installPhysics(e);
+  EXPECT_EQ(&installPhysics(e), &w) << "installed once";
+  EXPECT_EQ(&physics(), &w);
+  EXPECT_EQ(w.bodyCount(), 1u);
+  EXPECT_EQ(w.colliderCount(), 1u) << "inactive objects stay out";
+  e.runFrames(10);
+  EXPECT_LT(o.position().y, 5.0f);
+  off.setActive(true);
+  EXPECT_EQ(w.colliderCount(), 2u);
 }
 
 }  // namespace

@@ -117,6 +117,47 @@ TEST_F(PhysicsQueries, QueriesSeeNewCollidersAtOnceAndMovedOnesAfterSync) {
   EXPECT_EQ(firstHit(kAllLayers), "near");
 }
 
+TEST_F(PhysicsQueries, CollidersScaleWithTheirObject) {
+  struct Case {
+    const char* name;
+    Vec3 scale;
+    float expectedX;  // where a ray along +x meets the shape, from its centre
+  } cases[] = {
+      {"box", {2, 1, 1}, -1},             // 1 m box, twice as long in x
+      {"sphere", {1, 3, 1}, -1.5f},       // radius 0.5 scaled by the largest axis
+      {"capsule", {1, 1, 2.5f}, -1.25f},  // along y: radius scales with max(x, z)
+      {"capsuleX", {2, 0.5f, 0.5f}, -2},  // along x: height 2 x 2
+  };
+  for (const Case& c : cases) {
+    SceneObject& o = object(c.name, {20, 0, 0}, false);
+    o.setLocalScale(c.scale);
+    const std::string n = c.name;
+    if (n == "box") {
+      o.addComponent<BoxCollider>();
+    } else if (n == "sphere") {
+      o.addComponent<SphereCollider>();
+    } else {
+      auto& cap = o.addComponent<CapsuleCollider>();
+      cap.direction = n == "capsule" ? 1 : 0;
+      if (n == "capsule") cap.height = 8;  // taller than the scaled caps
+    }
+    RaycastHit hit;
+    ASSERT_TRUE(world->raycast({10, 0, 0}, {1, 0, 0}, 100, kAllLayers, hit)) << n;
+    EXPECT_NEAR(hit.point.x - 20, c.expectedX, 2e-3f) << n;
+    EXPECT_EQ(hit.object, &o) << n;
+    e.remove(o);
+    steps(1);
+  }
+  // A scale changed later is picked up before the next use of the world.
+  SceneObject& o = object("late", {20, 0, 0}, false);
+  o.addComponent<BoxCollider>();
+  o.setLocalScale({4, 1, 1});
+  world->syncTransforms();
+  RaycastHit hit;
+  ASSERT_TRUE(world->raycast({10, 0, 0}, {1, 0, 0}, 100, kAllLayers, hit));
+  EXPECT_NEAR(hit.point.x, 18, 2e-3f);
+}
+
 TEST_F(PhysicsQueries, BadQueriesAreReportedAndFindNothing) {
   RaycastHit hit;
   EXPECT_FALSE(world->raycast({0, 0, 0}, {0, 0, 0}, 10, kAllLayers, hit));

@@ -73,7 +73,9 @@ INSTANTIATE_TEST_SUITE_P(, PhysicsTriggers,
                          ::testing::Values(PassCase{"DynamicWithVelocity", Drive::Velocity, false},
                                            PassCase{"KinematicSetPosition", Drive::SetPosition, false},
                                            PassCase{"KinematicMovePosition", Drive::MovePosition, false},
-                                           PassCase{"TriggerOnKinematicBodyPastStaticSolid", Drive::SetPosition, true}),
+                                           PassCase{"TriggerOnKinematicBodyPastStaticSolid", Drive::SetPosition, true},
+                                           PassCase{"TriggerOnKinematicBodyMovedPastStaticSolid", Drive::MovePosition,
+                                                    true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PhysicsTriggerEnds, RemovedWhileInsideEndsWithoutFurtherHooks) {
