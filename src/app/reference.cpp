@@ -27,7 +27,7 @@ std::vector<KindMember>& kindMembers() {
 bool startsWith(const std::string& s, const char* p) { return s.rfind(p, 0) == 0; }
 
 // The component's own flag (the non-const `enabled` is the hook).
-bool ownFlag(const Component& c) { return c.enabled(); }
+bool ownFlag(const Component& c) { return c.isEnabled(); }
 
 // A bare name runs up to one of `stops`; a quoted one may hold anything.
 bool readName(const std::string& s, size_t& p, const char* stops, std::string& out, std::string& err) {

@@ -22,7 +22,7 @@ using eng::Value;
 namespace {
 
 // The component's own flag (the non-const `enabled` is the hook).
-bool ownFlag(const Component& c) { return c.enabled(); }
+bool ownFlag(const Component& c) { return c.isEnabled(); }
 
 CommandResult fail(std::string msg) { return {false, std::move(msg), false}; }
 CommandResult ok() { return {}; }

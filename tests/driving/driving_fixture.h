@@ -27,8 +27,8 @@
 
 namespace driving_test {
 
-// The component's own enabled flag (the non-const name is the hook).
-inline bool isOn(const eng::Component& c) { return c.enabled(); }
+// The component's own enabled flag.
+inline bool isOn(const eng::Component& c) { return c.isEnabled(); }
 
 // A folder of one-object scenes named after the scenes the driving mode loads.
 inline std::string markerSceneFolder() {

@@ -34,7 +34,7 @@ class LevelSelectionTest : public FrontFixture {
   }
   int enabledButtons() const {
     int n = 0;
-    for (const eng::Button* b : buttons) n += b->enabled();
+    for (const eng::Button* b : buttons) n += b->isEnabled();
     return n;
   }
   LevelSelection* screen = nullptr;
@@ -56,7 +56,7 @@ TEST_F(LevelSelectionTest, UnlocksTheFirstLevelsAndNoMore) {
     // Always the first ones, and every button stays visible.
     for (int k = 0; k < 14; ++k) {
       EXPECT_EQ(screen->Locks[k]->activeSelf(), k >= c.open) << k;
-      EXPECT_EQ(std::as_const(*buttons[k]).enabled(), k < c.open) << k;
+      EXPECT_EQ(buttons[k]->isEnabled(), k < c.open) << k;
       EXPECT_TRUE(buttons[k]->object().activeInHierarchy());
     }
   }

@@ -30,7 +30,7 @@ class Component : public Handled {
   SceneObject& object() const { return *object_; }
   // The component's own flag. Switching it runs `enabled`/`disabled` when the
   // object is active in the hierarchy.
-  bool enabled() const { return enabledSelf_; }
+  bool isEnabled() const { return enabledSelf_; }
   void setEnabled(bool on);
   // Object active in the hierarchy and own flag on.
   bool isActiveAndEnabled() const;
