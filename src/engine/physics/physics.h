@@ -21,19 +21,22 @@
 //      too. A step delivers its exits first, then new pairs, then stays, each
 //      in the colliders' entry order, so runs repeat exactly.
 //
-// Ending pairs: a pair ends when its colliders separate, when either side
-// leaves the world (object deactivated, collider or body disabled, trigger
-// flag switched) or is removed. zoneExited is sent whenever both colliders
-// still exist when it is delivered: at once for separation, at the next step
-// for a side that left. A side that left gets nothing itself while its
-// components are inactive. When a collider is removed, its pairs are dropped
-// without zoneExited: the reference passed would dangle. A zone that keeps a
-// list of occupants holds Ref<Collider> handles, which unset themselves.
+// Ending pairs: a pair ends when its colliders separate or the pair changes
+// kind (a trigger flag switched; a body gone, leaving two static colliders),
+// and when either side leaves the world (object deactivated, collider
+// disabled) or is removed. zoneExited is sent whenever both colliders still
+// exist when it is delivered: in the step that sees the pair gone, or at the
+// next step for a side that left the world. A side that left gets nothing
+// itself while its components are inactive. When a collider is removed, its
+// pairs are dropped without zoneExited: the reference passed would dangle. A
+// zone that keeps a list of occupants holds Ref<Collider> handles, which
+// unset themselves.
 //
 // Hooks may change anything (deactivate, add or remove components, query):
 // the world applies such changes at once, outside the simulation, and the
 // hooks still due in that step are delivered to components that are still
-// active. No game code runs while the simulation is inside its step.
+// active. No game code runs while the simulation is inside its step; changing
+// the world from there is a broken contract (ENG_ASSERT).
 //
 // Queries see the world as of the last step plus colliders added or removed
 // since; objects moved by code since then are seen after `syncTransforms()` or

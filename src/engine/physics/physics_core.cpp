@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstdio>
 
 #include "engine/core/assert.h"
 #include "engine/core/log.h"
@@ -505,7 +506,7 @@ void PhysicsCore::rebuildShape(ColliderRec& c) {
       const btVector3 half(extent(s.size.x * a.x) / 2, extent(s.size.y * a.y) / 2, extent(s.size.z * a.z) / 2);
       auto box = std::make_unique<btBoxShape>(half);
       // The margin sits inside the box; thin boxes need a thinner one.
-      box->setMargin(std::min(kBoxMargin, half.minAxis() == 0 ? half.x() : half[half.minAxis()] / 2));
+      box->setMargin(std::min(kBoxMargin, half[half.minAxis()] / 2));
       c.volume = 8 * half.x() * half.y() * half.z();
       c.shape = std::move(box);
       break;

@@ -61,8 +61,8 @@ size_t PhysicsWorld::colliderCount() const { return core_->colliders.size(); }
 size_t PhysicsWorld::pairCount() const { return core_->pairs.size(); }
 
 int PhysicsWorld::defaultPickMask() {
-  static const int mask = ~(1 << layerByName("Ignore Raycast"));
-  return mask;
+  static const int layer = layerByName("Ignore Raycast");
+  return layer >= 0 ? ~(1 << layer) : kAllLayers;
 }
 
 void PhysicsWorld::physicsStep(float dt) { core_->step(dt); }
