@@ -14,9 +14,10 @@ import math
 import os
 import random
 
-ROAD_WIDTH = 14.0
+ROAD_WIDTH = 16.0
 ROAD_THICKNESS = 1.0
-GROUND_DROP = 3.0  # ground plane top, below the road surface
+GROUND_DROP = 5.0  # ground plane top, below the road surface
+RUNOUT = 120.0  # road past the finish: the run goes on for three seconds there
 LEVEL_SPACING = 4000.0
 COUNTDOWN = [90, 200, 240, 250, 250, 280, 280, 300, 300, 350, 300, 310, 220, 230]
 CAVE_LEVELS = {3, 6, 9, 12}
@@ -107,16 +108,20 @@ def build_level(k):
     rnd = random.Random(2000 + k)
     name = "Level%d" % k
 
+    # The last piece runs on past the finish line.
+    last = pieces[-1]
+    road_pieces = pieces[:-1] + [(last[0], last[1], last[2] + RUNOUT)]
+    runout_end = along(end, end_heading, RUNOUT, 0, 0)
     road = []
-    for i, (start, heading, length) in enumerate(pieces):
+    for i, (start, heading, length) in enumerate(road_pieces):
         # Each piece runs half a road width past both ends to fill the bends.
         mid = along(start, heading, length / 2, 0, -ROAD_THICKNESS / 2)
         road.append(obj("Road%d" % i, [box_collider((ROAD_WIDTH, ROAD_THICKNESS, length + ROAD_WIDTH))] +
                         mesh("Cube", "Road"), position=r3(mid), euler=[0, round(heading, 3), 0],
                         tag="Road", layer="Ground"))
 
-    xs = [p[0][0] for p in pieces] + [end[0]]
-    zs = [p[0][1] for p in pieces] + [end[1]]
+    xs = [p[0][0] for p in pieces] + [runout_end[0]]
+    zs = [p[0][1] for p in pieces] + [runout_end[2]]
     cx, cz = (min(xs) + max(xs)) / 2, (min(zs) + max(zs)) / 2
     sx, sz = max(xs) - min(xs) + 400, max(zs) - min(zs) + 400
     ground = obj("Ground", [box_collider((sx, 1, sz))] + mesh("Plane", "Ground"),
@@ -138,12 +143,23 @@ def build_level(k):
     traffic, waypoints = [], []
     if k >= 2:
         for t in range(min(4, 1 + k // 3)):
-            lane = 3.2 if t % 2 == 0 else -3.2
+            lane = 4.5 if t % 2 == 0 else -4.5
             wps = []
             for i, (start, heading, length) in enumerate(pieces):
-                for frac in (0.15, 0.85):
-                    wps.append(obj("Car%dPoint%d" % (t, len(wps)),
-                                   position=r3(along(start, heading, length * frac, lane, 0))))
+                points = [along(start, heading, 0, lane, 0)] if i == 0 else []
+                points.append(along(start, heading, length / 2, lane, 0))
+                if i + 1 < len(pieces):
+                    # The lane's corner at the bend: on the bisector, as far
+                    # out as the lane is from the centre on both pieces.
+                    half = math.radians(pieces[i + 1][1] - heading) / 2
+                    joint = along(start, heading, length, 0, 0)
+                    h = math.radians(heading) + half
+                    off = lane / math.cos(half)
+                    points.append([joint[0] + math.cos(h) * off, 0, joint[2] - math.sin(h) * off])
+                else:
+                    points.append(along(start, heading, length, lane, 0))
+                for p in points:
+                    wps.append(obj("Car%dPoint%d" % (t, len(wps)), position=r3(p)))
             waypoints.append(obj("Car%dRoute" % t, children=wps))
             refs = ["Levels/%s/Traffic/Car%dRoute/%s" % (name, t, w["name"]) for w in wps]
             first = wps[min(2 * t, len(wps) - 1)]
@@ -168,7 +184,7 @@ def build_level(k):
     for i in range(4):
         lateral = (i - 1.5) * 3.0
         markers.append(obj("Marker%d" % i, mesh("Plane", "ParkingMarker"),
-                           position=r3(along(end, end_heading, -14, lateral, 0.02)), scale=[2, 1, 4]))
+                           position=r3(along(end, end_heading, 40, lateral, 0.02)), scale=[2, 1, 4]))
     parking = obj("Parking", [{"class": "LevelParkings",
                                "Points": ["Levels/%s/Parking/Marker%d" % (name, i) for i in range(4)]}], markers)
 
@@ -202,7 +218,9 @@ def wheel(x, z, front):
 def vehicle(k):
     return obj("Vehicle%d" % k, [
         {"class": "Rigidbody", "mass": 1200, "drag": 0.05, "angularDrag": 0.5},
-        box_collider((1.8, 0.8, 4.2), (0, 0.55, 0)),
+        # Low enough that a car falling off the road lands on its body, not
+        # on its wheels, while it clears a flat road by a hand's width.
+        box_collider((1.8, 0.8, 4.2), (0, 0.25, 0)),
         {"class": "WheeledVehicle", "wheels": [wheel(-0.8, 1.4, True), wheel(0.8, 1.4, True),
                                                wheel(-0.8, -1.3, False), wheel(0.8, -1.3, False)]},
         {"class": "VehicleController", "maxEngineForce": 5200 + 400 * k, "maxSpeed": 22 + k,
