@@ -56,7 +56,6 @@ class Collider : public Component {
   // Whether the collider is in the simulation right now.
   bool inWorld() const { return rec_ != nullptr; }
 
-  using Component::enabled;  // the flag, next to the hook
   void enabled() override;
   void disabled() override;
 

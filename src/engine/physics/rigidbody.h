@@ -94,7 +94,6 @@ class Rigidbody : public Component {
   // Whether the body is in the simulation right now.
   bool inWorld() const { return rec_ != nullptr; }
 
-  using Component::enabled;  // the flag, next to the hook
   void enabled() override;
   void disabled() override;
 

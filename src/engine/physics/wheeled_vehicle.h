@@ -81,7 +81,6 @@ class WheeledVehicle : public Component {
   Vec3 wheelPosition(int i) const;
   Quat wheelRotation(int i) const;
 
-  using Component::enabled;  // the flag, next to the hook
   void enabled() override;
   void disabled() override;
 
