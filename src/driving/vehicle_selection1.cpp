@@ -118,14 +118,14 @@ void VehicleSelection1::unlockFunction() {
 }
 
 void VehicleSelection1::setObjectActive(const std::vector<eng::Ref<eng::SceneObject>>& mlist, int32_t n) {
-  if (auto* spec = entry(Car_Specs, n)) setActive(*spec, true);
+  if (auto* sheet = entry(Car_Specs, n)) setActive(*sheet, true);
   if (auto* model = entry(mlist, n)) setActive(*model, true);
 }
 
 void VehicleSelection1::setAllObjectsFalse(const std::vector<eng::Ref<eng::SceneObject>>& mlist) {
   for (int32_t k = 0; k < static_cast<int32_t>(mlist.size()); ++k) {
     setActive(mlist[static_cast<size_t>(k)], false);
-    if (auto* spec = entry(Car_Specs, k)) setActive(*spec, false);
+    if (auto* sheet = entry(Car_Specs, k)) setActive(*sheet, false);
   }
 }
 

@@ -67,7 +67,7 @@ int32_t SaveStore::addInt(const std::string& key, int32_t delta) {
 
 std::string defaultStorePath() {
   if (const char* p = env("GAME_SAVE_PATH")) return p;
-  // The XDG spec says a relative $XDG_DATA_HOME is invalid and to be ignored.
+  // The XDG base directory rules say a relative $XDG_DATA_HOME is invalid and to be ignored.
   if (const char* x = env("XDG_DATA_HOME"); x && x[0] == '/') {
     return std::string(x) + "/twinmode/save.db";
   }

@@ -58,7 +58,7 @@ TEST(StoreDefaultPath, FollowsGameSavePathThenXdgThenHome) {
   EXPECT_EQ(eng::defaultStorePath(), "/saves/slot1.db");
   ::setenv("GAME_SAVE_PATH", "", 1);  // empty counts as unset
   EXPECT_EQ(eng::defaultStorePath(), "/data/xdg/twinmode/save.db");
-  ::setenv("XDG_DATA_HOME", "relative/dir", 1);  // the XDG spec says to ignore it
+  ::setenv("XDG_DATA_HOME", "relative/dir", 1);  // XDG base directory rules say to ignore it
   EXPECT_EQ(eng::defaultStorePath(), "/home/pat/.local/share/twinmode/save.db");
 }
 
