@@ -11,6 +11,7 @@
 #include "engine/platform/url_opener.h"
 #include "engine/render/render.h"
 #include "engine/ui/ui.h"
+#include "packages/tween/tween.h"
 
 namespace app {
 
@@ -134,6 +135,7 @@ void installServices(eng::Engine& engine) {
   eng::installRender(engine);
   eng::installAudio(engine);
   eng::installPhysics(engine);
+  tween::installTweens(engine);
   static bool bound = false;
   if (bound) return;
   bound = true;

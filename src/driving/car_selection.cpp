@@ -33,8 +33,6 @@ void CarSelection::setShown(bool on) {
 }
 
 void CarSelection::started() {
-  // The bars need the tween service; installing is idempotent.
-  tween::installTweens(eng::engine());
   eng::SceneObject* list = eng::engine().find("CharacterList");
   if (!list) eng::logWarning("CarSelection: no object named \"CharacterList\"; the models stay at the top level");
   for (const auto& model : eng::resources().templatesIn("Prefab")) {
