@@ -107,12 +107,27 @@ void Session::installLogEcho() {
   }
   std::ostream* out = &out_;
   std::string prefix = options_.logPrefix;
-  eng::log().setEcho([out, prefix](const eng::LogLine& l) {
+  std::shared_ptr<EchoState> echo = echo_;
+  eng::log().setEcho([out, prefix, echo](const eng::LogLine& l) {
     const char* level = l.level == eng::LogLevel::Error     ? "error: "
                         : l.level == eng::LogLevel::Warning ? "warning: "
                                                             : "";
-    *out << prefix << level << l.text << "\n";
+    std::string text = prefix + level + l.text;
+    if (text == echo->last) {
+      ++echo->repeats;
+      return;
+    }
+    if (echo->repeats > 0) *out << prefix << "(the line above " << echo->repeats + 1 << " times in all)\n";
+    echo->last = text;
+    echo->repeats = 0;
+    *out << text << "\n";
   });
+}
+
+void Session::flushLogEcho() {
+  if (echo_->repeats > 0) out_ << options_.logPrefix << "(the line above " << echo_->repeats + 1 << " times in all)\n";
+  echo_->last.clear();
+  echo_->repeats = 0;
 }
 
 bool Session::startApp() {
@@ -172,7 +187,9 @@ CommandResult Session::execute(const std::string& line) {
     if (tr.tokens[0].text == "quit") return {true, "", true};
     return fail("the app is not running: " + startError_);
   }
-  return run(tr.tokens);
+  CommandResult r = run(tr.tokens);
+  flushLogEcho();
+  return r;
 }
 
 CommandResult Session::run(const std::vector<Token>& t) {

@@ -76,6 +76,8 @@ class Session {
   void crashApp();
   void keepPlays();
   void installLogEcho();
+  // Says how often the last echoed line repeated, if it did.
+  void flushLogEcho();
 
   CommandResult run(const std::vector<Token>& t);
   CommandResult load(const std::vector<Token>& t);
@@ -93,6 +95,12 @@ class Session {
   CommandResult show();
   CommandResult expect(const std::vector<Token>& t, size_t from);
 
+  // A line written every frame (a lock refresh) is echoed once with a count.
+  struct EchoState {
+    std::string last;
+    int repeats = 0;
+  };
+  std::shared_ptr<EchoState> echo_ = std::make_shared<EchoState>();
   SessionOptions options_;
   std::ostream& out_;
   std::unique_ptr<eng::Engine> engine_;
