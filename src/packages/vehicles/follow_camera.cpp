@@ -25,7 +25,11 @@ void FollowCamera::lateTick() {
   back.y = 0;
   back = back.sqrLength() > 1e-8f ? back.normalized() : eng::Vec3::forward();
   const eng::Vec3 goal = t->position() - back * distance + eng::Vec3::up() * height;
-  const float k = eng::mathf::clamp01(damping * eng::gameTime().deltaTime());
+  // Far off (a new run placed the car at another level's start): jump there
+  // rather than sweep across the map.
+  const float k = eng::Vec3::distance(self.position(), goal) > kJumpDistance
+                      ? 1.0f
+                      : eng::mathf::clamp01(damping * eng::gameTime().deltaTime());
   self.setPosition(eng::Vec3::lerp(self.position(), goal, k));
   self.lookAt(t->position() + eng::Vec3::up() * 1.0f);
 }

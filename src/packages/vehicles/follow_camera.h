@@ -18,6 +18,9 @@ class FollowCamera : public eng::ScriptComponent {
 
   void lateTick() override;
 
+  // Beyond this many metres from its place the camera jumps there.
+  static constexpr float kJumpDistance = 60;
+
   static void bind(eng::ClassBinder<FollowCamera>& b);
 
  private:

@@ -144,7 +144,11 @@ TEST_F(VehiclesTest, TrafficFollowsItsWaypointsAndStartsOver) {
 TEST_F(VehiclesTest, FollowCameraTrailsTheCarUntilSwitchedOff) {
   VehicleController& c = car();
   eng::SceneObject& cam = e.createObject("Cam");
+  cam.setPosition({1000, 0, 0});
   auto& f = cam.addComponent<FollowCamera>();
+  // Far away at the start: it jumps to its place instead of easing there.
+  e.runFrames(1);
+  EXPECT_LT(eng::Vec3::distance(cam.position(), c.object().position()), 10.f);
   f.damping = 1000;  // no lag: lands on its place each frame
   e.runFrames(2);
   const eng::Vec3 behind = c.object().position() - eng::Vec3::forward() * f.distance + eng::Vec3::up() * f.height;
