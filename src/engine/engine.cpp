@@ -431,31 +431,39 @@ void Engine::forEachObject(const std::function<void(SceneObject&)>& f) const {
 
 // ---------------------------------------------------------------- finding
 
-SceneObject* Engine::findWithTag(const std::string& tag) const {
-  SceneObject* found = nullptr;
+namespace {
+// Depth-first over the objects whose own flags (and their parents') are on,
+// or over all of them; `f` returns true to stop.
+bool walkObjects(const std::vector<std::unique_ptr<SceneObject>>& roots, bool includeInactive,
+                 const std::function<bool(SceneObject&)>& f) {
   std::function<bool(SceneObject&)> walk = [&](SceneObject& o) {
-    if (!o.activeSelf_) return false;
-    if (o.tag_ == tag && !o.removalQueued_) {
-      found = &o;
-      return true;
-    }
-    for (auto& c : o.children_)
-      if (walk(*c)) return true;
+    if (!includeInactive && !o.activeSelf()) return false;
+    if (f(o)) return true;
+    for (size_t i = 0; i < o.childCount(); ++i)
+      if (walk(*o.child(i))) return true;
     return false;
   };
-  for (auto& r : roots_)
-    if (walk(*r)) break;
+  for (auto& r : roots)
+    if (walk(*r)) return true;
+  return false;
+}
+}  // namespace
+
+SceneObject* Engine::findWithTag(const std::string& tag) const {
+  SceneObject* found = nullptr;
+  walkObjects(roots_, false, [&](SceneObject& o) {
+    if (o.tag_ == tag && !o.removalQueued_) found = &o;
+    return found != nullptr;
+  });
   return found;
 }
 
 std::vector<SceneObject*> Engine::findAllWithTag(const std::string& tag) const {
   std::vector<SceneObject*> out;
-  std::function<void(SceneObject&)> walk = [&](SceneObject& o) {
-    if (!o.activeSelf_) return;
+  walkObjects(roots_, false, [&](SceneObject& o) {
     if (o.tag_ == tag && !o.removalQueued_) out.push_back(&o);
-    for (auto& c : o.children_) walk(*c);
-  };
-  for (auto& r : roots_) walk(*r);
+    return false;
+  });
   return out;
 }
 
@@ -471,48 +479,29 @@ SceneObject* Engine::find(const std::string& nameOrPath) const {
     return nullptr;
   }
   SceneObject* found = nullptr;
-  std::function<bool(SceneObject&)> walk = [&](SceneObject& o) {
-    if (!o.activeSelf_) return false;
-    if (o.name_ == nameOrPath) {
-      found = &o;
-      return true;
-    }
-    for (auto& c : o.children_)
-      if (walk(*c)) return true;
-    return false;
-  };
-  for (auto& r : roots_)
-    if (walk(*r)) break;
+  walkObjects(roots_, false, [&](SceneObject& o) {
+    if (o.name_ == nameOrPath) found = &o;
+    return found != nullptr;
+  });
   return found;
 }
 
 Component* Engine::findComponent(const ClassInfo& cls, bool includeInactive) const {
   Component* found = nullptr;
-  std::function<bool(SceneObject&)> walk = [&](SceneObject& o) {
-    if (!includeInactive && !o.activeSelf_) return false;
-    for (auto& c : o.components_)
-      if (cls.isInstance(c.get())) {
-        found = c.get();
-        return true;
-      }
-    for (auto& ch : o.children_)
-      if (walk(*ch)) return true;
-    return false;
-  };
-  for (auto& r : roots_)
-    if (walk(*r)) break;
+  walkObjects(roots_, includeInactive, [&](SceneObject& o) {
+    found = o.getComponent(cls);
+    return found != nullptr;
+  });
   return found;
 }
 
 std::vector<Component*> Engine::findComponents(const ClassInfo& cls, bool includeInactive) const {
   std::vector<Component*> out;
-  std::function<void(SceneObject&)> walk = [&](SceneObject& o) {
-    if (!includeInactive && !o.activeSelf_) return;
+  walkObjects(roots_, includeInactive, [&](SceneObject& o) {
     for (auto& c : o.components_)
       if (cls.isInstance(c.get())) out.push_back(c.get());
-    for (auto& ch : o.children_) walk(*ch);
-  };
-  for (auto& r : roots_) walk(*r);
+    return false;
+  });
   return out;
 }
 
