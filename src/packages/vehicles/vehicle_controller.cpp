@@ -21,10 +21,11 @@ float VehicleController::readThrottle() const {
   return eng::mathf::clamp(t, -1, 1);
 }
 
-float VehicleController::readSteer() const {
+float VehicleController::readSteer() {
   if (SteeringSettings::useSteeringWheel) {
-    SteeringWheel* wheel = eng::engine().findComponent<SteeringWheel>();
-    return wheel ? wheel->steer() : 0;
+    // Looked up again only once the wheel it had is gone or hidden.
+    if (!wheel_ || !wheel_->isActiveAndEnabled()) wheel_ = eng::engine().findComponent<SteeringWheel>();
+    return wheel_ ? wheel_->steer() : 0;
   }
   eng::InputService* in = inputService();
   if (SteeringSettings::useAccelerometer) {

@@ -11,6 +11,7 @@
 
 #include "engine/engine.h"
 #include "engine/ui/text.h"
+#include "packages/vehicles/drive_controls.h"
 
 namespace eng {
 class WheeledVehicle;
@@ -57,8 +58,9 @@ class VehicleController : public eng::ScriptComponent {
 
  private:
   float readThrottle() const;
-  float readSteer() const;
+  float readSteer();
   float steerApplied_ = 0;  // smoothed, -1..1
+  eng::Ref<SteeringWheel> wheel_;
 };
 
 }  // namespace vehicles
