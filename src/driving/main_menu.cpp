@@ -1,47 +1,14 @@
 #include "driving/main_menu.h"
 
-#include <cstdlib>
-#include <fstream>
-
 #include "driving/scene_helpers.h"
+#include "engine/platform/build_settings.h"
 #include "engine/platform/url_opener.h"
 
 using driving::buttonSound;
 using driving::setActive;
 
-namespace {
-
-constexpr const char* kStorePageKey = "storePageUrl";
-constexpr const char* kStorePageOverride = "GAME_STORE_PAGE_URL";
-
-std::string trimmed(const std::string& s) {
-  const size_t b = s.find_first_not_of(" \t\r");
-  if (b == std::string::npos) return "";
-  return s.substr(b, s.find_last_not_of(" \t\r") - b + 1);
-}
-
-}  // namespace
-
 std::string MainMenu::storePageAddress(const std::string& file) {
-  if (const char* v = std::getenv(kStorePageOverride); v && *v) return v;
-  std::ifstream in(file);
-  if (!in) {
-    eng::logError("MainMenu: cannot read the settings file " + file + " for \"" + kStorePageKey + "\"");
-    return "";
-  }
-  std::string line, found;
-  for (int n = 1; std::getline(in, line); ++n) {
-    const std::string t = trimmed(line);
-    if (t.empty() || t[0] == '#') continue;
-    const size_t eq = t.find('=');
-    if (eq == std::string::npos) {
-      eng::logWarning(file + ":" + std::to_string(n) + ": expected \"key = value\"; line skipped");
-      continue;
-    }
-    if (trimmed(t.substr(0, eq)) == kStorePageKey) found = trimmed(t.substr(eq + 1));
-  }
-  if (found.empty()) eng::logError("MainMenu: " + file + " has no \"" + kStorePageKey + "\" value");
-  return found;
+  return eng::readBuildSetting(file, "storePageUrl", "GAME_STORE_PAGE_URL", "MainMenu");
 }
 
 void MainMenu::openStorePage() {

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "engine/engine.h"
+#include "engine/platform/build_settings.h"
 
 class MainMenu : public eng::ScriptComponent {
  public:
@@ -33,7 +34,7 @@ class MainMenu : public eng::ScriptComponent {
 
   // The build's settings file: "key = value" lines, "#" lines are comments,
   // keys other than the ones the game reads are left alone.
-  static inline std::string settingsFile = GAME_DATA_DIR "/settings.cfg";
+  static inline std::string settingsFile = eng::defaultSettingsFile();
   // The store page address: the override when it is set and not empty, else
   // "storePageUrl" from `file`. Empty, with a log line naming the file and
   // the key or line, when neither gives one.
