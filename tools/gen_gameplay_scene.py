@@ -141,33 +141,32 @@ def build_level(k):
                              tag="Obstacle", layer="Obstacle"))
 
     traffic, waypoints = [], []
-    if k >= 2:
-        for t in range(min(4, 1 + k // 3)):
-            lane = 4.5 if t % 2 == 0 else -4.5
-            wps = []
-            for i, (start, heading, length) in enumerate(pieces):
-                points = [along(start, heading, 0, lane, 0)] if i == 0 else []
-                points.append(along(start, heading, length / 2, lane, 0))
-                if i + 1 < len(pieces):
-                    # The lane's corner at the bend: on the bisector, as far
-                    # out as the lane is from the centre on both pieces.
-                    half = math.radians(pieces[i + 1][1] - heading) / 2
-                    joint = along(start, heading, length, 0, 0)
-                    h = math.radians(heading) + half
-                    off = lane / math.cos(half)
-                    points.append([joint[0] + math.cos(h) * off, 0, joint[2] - math.sin(h) * off])
-                else:
-                    points.append(along(start, heading, length, lane, 0))
-                for p in points:
-                    wps.append(obj("Car%dPoint%d" % (t, len(wps)), position=r3(p)))
-            waypoints.append(obj("Car%dRoute" % t, children=wps))
-            refs = ["Levels/%s/Traffic/Car%dRoute/%s" % (name, t, w["name"]) for w in wps]
-            first = wps[min(2 * t, len(wps) - 1)]
-            traffic.append(obj("TrafficCar%d" % t, [
-                {"class": "Rigidbody", "mass": 1000, "isKinematic": True, "useGravity": False},
-                box_collider((1.8, 1.2, 4.0), (0, 0.7, 0)),
-                {"class": "TrafficCar", "waypoints": refs, "speed": 7 + t, "next": min(2 * t, len(wps) - 1)},
-            ] + mesh("Car", "TrafficCar"), position=first["position"], tag="TrafficCar", layer="Vehicle"))
+    for t in range(min(4, 1 + k // 3)):
+        lane = 4.5 if t % 2 == 0 else -4.5
+        wps = []
+        for i, (start, heading, length) in enumerate(pieces):
+            points = [along(start, heading, 0, lane, 0)] if i == 0 else []
+            points.append(along(start, heading, length / 2, lane, 0))
+            if i + 1 < len(pieces):
+                # The lane's corner at the bend: on the bisector, as far
+                # out as the lane is from the centre on both pieces.
+                half = math.radians(pieces[i + 1][1] - heading) / 2
+                joint = along(start, heading, length, 0, 0)
+                h = math.radians(heading) + half
+                off = lane / math.cos(half)
+                points.append([joint[0] + math.cos(h) * off, 0, joint[2] - math.sin(h) * off])
+            else:
+                points.append(along(start, heading, length, lane, 0))
+            for p in points:
+                wps.append(obj("Car%dPoint%d" % (t, len(wps)), position=r3(p)))
+        waypoints.append(obj("Car%dRoute" % t, children=wps))
+        refs = ["Levels/%s/Traffic/Car%dRoute/%s" % (name, t, w["name"]) for w in wps]
+        first = wps[min(2 * t, len(wps) - 1)]
+        traffic.append(obj("TrafficCar%d" % t, [
+            {"class": "Rigidbody", "mass": 1000, "isKinematic": True, "useGravity": False},
+            box_collider((1.8, 1.2, 4.0), (0, 0.7, 0)),
+            {"class": "TrafficCar", "waypoints": refs, "speed": 7 + t, "next": min(2 * t, len(wps) - 1)},
+        ] + mesh("Car", "TrafficCar"), position=first["position"], tag="TrafficCar", layer="Vehicle"))
 
     checkpoints = []
     for i, (start, heading, length) in enumerate(pieces[1:], 1):
