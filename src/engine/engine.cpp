@@ -291,7 +291,7 @@ void Engine::adoptRoots(std::vector<std::unique_ptr<SceneObject>> objs) {
     added.push_back(o.get());
     roots_.push_back(std::move(o));
   }
-  dirty_ = true;
+  structureChanged();
   for (auto& r : added)
     if (r) refreshTree(*r);
 }
@@ -307,7 +307,7 @@ SceneObject& Engine::createObject(const std::string& name, SceneObject* parent) 
   } else {
     roots_.push_back(std::move(o));
   }
-  dirty_ = true;
+  structureChanged();
   return ref;
 }
 
@@ -391,7 +391,7 @@ void Engine::destroyObject(SceneObject& o) {
   o.removalQueued_ = true;
   notifyRemoved(o);
   if (!keep) return;
-  dirty_ = true;
+  structureChanged();
   if (o.parent_) {
     o.parent_->detachChild(&o);  // the returned owner frees it here
   } else {
@@ -410,7 +410,7 @@ void Engine::destroyComponent(Component& c) {
   stopRoutines(c);
   for (auto& s : services_) s.service->componentRemoved(c);
   auto& comps = c.object_->components_;
-  dirty_ = true;
+  structureChanged();
   std::erase_if(comps, [&](const std::unique_ptr<Component>& p) { return p.get() == &c; });
 }
 
@@ -418,7 +418,7 @@ void Engine::clearWorld() {
   removals_.clear();
   while (!roots_.empty()) destroyObject(*roots_.back());
   pendingLoad_.reset();
-  dirty_ = true;
+  structureChanged();
 }
 
 void Engine::forEachObject(const std::function<void(SceneObject&)>& f) const {

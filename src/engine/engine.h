@@ -158,7 +158,13 @@ class Engine {
   void refreshTree(SceneObject& o);
   // Adds built objects to the world and runs their hooks.
   void adoptRoots(std::vector<std::unique_ptr<SceneObject>> objs);
-  void structureChanged() { dirty_ = true; }
+  void structureChanged() {
+    dirty_ = true;
+    ++structureVersion_;
+  }
+  // Changes whenever objects or components are added, removed or re-parented;
+  // services key their cached lists on it.
+  uint64_t structureVersion() const { return structureVersion_; }
   // Drops every object without ceremony-free shortcuts: hooks run.
   void clearWorld();
 
@@ -205,6 +211,7 @@ class Engine {
   double frameDuration_ = 1.0 / 60.0;
   std::vector<std::unique_ptr<SceneObject>> roots_;
   bool dirty_ = true;
+  uint64_t structureVersion_ = 1;
   std::vector<Component*> tickList_, lateList_, physicsList_, visList_;
   std::vector<Ref<Component>> startQueue_;
   std::vector<Call> calls_;

@@ -45,6 +45,9 @@ void RenderService::renderPhase() {
 }
 
 void RenderService::reset() {
+  cameras_.clear();
+  renderers_.clear();
+  listsVersion_ = 0;
   blits_.clear();
   visible_.clear();
 }
@@ -55,12 +58,19 @@ void RenderService::updateVisibility() {
     const Camera* camera;
     Frustum frustum;
   };
+  // The scene is walked again only when its structure changed; between
+  // changes the pointers stay valid (removal also changes the structure).
+  if (listsVersion_ != engine().structureVersion()) {
+    listsVersion_ = engine().structureVersion();
+    cameras_ = engine().findComponents<Camera>(true);
+    renderers_ = engine().findComponents<Renderer>(true);
+  }
   std::vector<View> views;
-  for (Camera* c : engine().findComponents<Camera>())
+  for (Camera* c : cameras_)
     if (c->isActiveAndEnabled()) views.push_back({c, c->frustum()});
 
   std::vector<Ref<Renderer>> seen;
-  for (Renderer* r : engine().findComponents<Renderer>()) {
+  for (Renderer* r : renderers_) {
     if (!r->isActiveAndEnabled()) continue;
     const Bounds box = r->worldBounds();
     const int layer = r->object().layer();

@@ -22,6 +22,7 @@
 namespace eng {
 
 class Renderer;
+class Camera;
 
 struct BlitRecord {
   std::string source;
@@ -62,6 +63,9 @@ class RenderService : public EngineService {
   bool effectsSupported_ = true;
   std::vector<BlitRecord> blits_;
   std::vector<Ref<Renderer>> visible_;
+  std::vector<Camera*> cameras_;
+  std::vector<Renderer*> renderers_;
+  uint64_t listsVersion_ = 0;
   uint64_t pass_ = 0;
   RenderTexture cameraImage_{"CameraImage", kDefaultScreenWidth, kDefaultScreenHeight};
   RenderTexture screen_{"Screen", kDefaultScreenWidth, kDefaultScreenHeight};
