@@ -1,6 +1,7 @@
 #include "app/session.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <ostream>
 #include <set>
 
@@ -44,6 +45,17 @@ bool wantNumber(const std::vector<Token>& t, size_t i, const char* what, float& 
   if (i >= t.size()) return err = std::string(what) + " is missing", false;
   if (!parseNumber(t[i].text, v, e) || !v.toFloat(out))
     return err = std::string(what) + " must be a number, found " + t[i].text, false;
+  return true;
+}
+
+// Durations stay in double: `seconds 0.1` read as a float is a hair over
+// 0.1 s and would cost a whole extra frame.
+bool wantSeconds(const std::vector<Token>& t, size_t i, const char* what, double& out, std::string& err) {
+  Value v;
+  std::string e;
+  if (i >= t.size()) return err = std::string(what) + " is missing", false;
+  if (!parseNumber(t[i].text, v, e)) return err = std::string(what) + " must be a number, found " + t[i].text, false;
+  out = std::strtod(t[i].text.c_str(), nullptr);
   return true;
 }
 
@@ -200,8 +212,8 @@ CommandResult Session::run(const std::vector<Token>& t) {
   if (c == "seconds") return seconds(t);
   if (c == "until") return until(t);
   if (c == "dt") {
-    float s;
-    if (!wantNumber(t, 1, "dt", s, err) || !noMore(t, 2, err)) return fail(err);
+    double s;
+    if (!wantSeconds(t, 1, "dt", s, err) || !noMore(t, 2, err)) return fail(err);
     if (!(s > 0) || s > 10) return fail("the frame duration must be above 0 and at most 10 s, found " + t[1].text);
     options_.frameDuration = s;
     engine_->setFrameDuration(s);
@@ -283,10 +295,10 @@ CommandResult Session::frames(const std::vector<Token>& t) {
 }
 
 CommandResult Session::seconds(const std::vector<Token>& t) {
-  float s;
+  double s;
   long long n;
   std::string err;
-  if (!wantNumber(t, 1, "the seconds", s, err) || !noMore(t, 2, err) || !framesFor(s, engine_->frameDuration(), n, err))
+  if (!wantSeconds(t, 1, "the seconds", s, err) || !noMore(t, 2, err) || !framesFor(s, engine_->frameDuration(), n, err))
     return fail(err);
   for (long long i = 0; i < n; ++i) runFrame();
   return ok();
@@ -305,9 +317,9 @@ CommandResult Session::until(const std::vector<Token>& t) {
   Expectation e;
   std::string err;
   if (!parseExpectation(cond, 0, e, err)) return fail(err);
-  float s;
+  double s;
   long long n;
-  if (!wantNumber(t, w + 1, "the seconds", s, err) || !framesFor(s, engine_->frameDuration(), n, err)) return fail(err);
+  if (!wantSeconds(t, w + 1, "the seconds", s, err) || !framesFor(s, engine_->frameDuration(), n, err)) return fail(err);
   Verdict v = evaluate(e);
   for (long long i = 0; i < n && !v.holds; ++i) {
     runFrame();

@@ -227,6 +227,24 @@ expect scene.name == "Second"
   EXPECT_TRUE(r.ok) << r.out;
 }
 
+TEST_F(RunnerTest, SecondsCountWholeFramesOfTheDurationAsWritten) {
+  // Durations that are not exact in binary must not cost an extra frame.
+  auto r = run(R"(seconds 0.1
+expect time.frame == 6
+dt 0.02
+seconds 1
+expect time.frame == 56
+dt 0.1
+seconds 0.3
+expect time.frame == 59
+seconds 0.25
+expect time.frame == 62
+until time.frame == 100 within 0.7
+)");
+  EXPECT_FALSE(r.ok);
+  EXPECT_NE(r.out.find("t.scn:11: not within 0.7 s: expected time.frame == 100, found 69"), std::string::npos) << r.out;
+}
+
 TEST_F(RunnerTest, FrameDurationOptionSetsEveryFile) {
   app::SessionOptions o = scenes.options();
   o.frameDuration = 0.02;
