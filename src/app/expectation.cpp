@@ -248,8 +248,10 @@ Verdict evaluate(const Expectation& e) {
   std::string err;
   switch (e.kind) {
     case Expectation::Kind::Compare: {
+      // `REF == none` asks whether REF is set: one that is not there is none.
+      bool askingIfSet = (e.op == "==" || e.op == "!=") && !e.rhs.isRef && e.rhs.literal.isNone();
       Place lhs;
-      if (!resolve(e.lhs, lhs, err)) return {false, e.lhs.text + ": " + err};
+      if (!resolve(e.lhs, lhs, err, askingIfSet)) return {false, e.lhs.text + ": " + err};
       Value rhs;
       if (!evalOperand(e.rhs, rhs, err)) return {false, e.rhs.text + ": " + err};
       float tol = 1e-4f;

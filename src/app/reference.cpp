@@ -278,8 +278,17 @@ bool toComponentOf(SceneObject& o, const std::string& cls, Place& out, bool& han
   return true;
 }
 
+// A missing component as the last step reads as none when asked to; `i`
+// moves past it then.
+bool absentAsNone(Place& cur, size_t& i, size_t n, bool absentIsNone) {
+  if (!absentIsNone || i + 1 != n) return false;
+  cur = valuePlace(Value(Ref<Component>()));
+  ++i;
+  return true;
+}
+
 // One `.name` or `[i]` step from `cur`; kind members may take more steps.
-bool step(Place& cur, const Reference& ref, size_t& i, size_t n, std::string& err) {
+bool step(Place& cur, const Reference& ref, size_t& i, size_t n, bool absentIsNone, std::string& err) {
   const Step& st = ref.steps[i];
   std::string where = ref.text.empty() ? stepsText(ref, i) : ref.text;
   auto fail = [&](const std::string& msg) { return err = msg, false; };
@@ -356,7 +365,7 @@ bool step(Place& cur, const Reference& ref, size_t& i, size_t n, std::string& er
       return true;
     }
     bool handled = false;
-    if (!toComponentOf(c->object(), m, cur, handled, err)) return false;
+    if (!toComponentOf(c->object(), m, cur, handled, err)) return absentAsNone(cur, i, n, absentIsNone);
     if (!handled && !objectMember(c->object(), m, cur)) return fail(cls.name + " has no field or member '" + m + "'");
     ++i;
     return true;
@@ -369,7 +378,7 @@ bool step(Place& cur, const Reference& ref, size_t& i, size_t n, std::string& er
       return true;
     }
     bool handled = false;
-    if (!toComponentOf(*o, m, cur, handled, err)) return false;
+    if (!toComponentOf(*o, m, cur, handled, err)) return absentAsNone(cur, i, n, absentIsNone);
     if (!handled) return fail("an object has no member '" + m + "' and no class is named so");
     ++i;
     return true;
@@ -537,11 +546,11 @@ bool parseReference(const std::vector<Token>& tokens, size_t& pos, Reference& ou
   return true;
 }
 
-bool resolve(const Reference& ref, Place& out, std::string& err) {
-  return resolvePrefix(ref, ref.steps.size(), out, err);
+bool resolve(const Reference& ref, Place& out, std::string& err, bool absentIsNone) {
+  return resolvePrefix(ref, ref.steps.size(), out, err, absentIsNone);
 }
 
-bool resolvePrefix(const Reference& ref, size_t n, Place& out, std::string& err) {
+bool resolvePrefix(const Reference& ref, size_t n, Place& out, std::string& err, bool absentIsNone) {
   eng::Engine& e = eng::engine();
   Place cur;
   size_t i = 0;
@@ -606,12 +615,20 @@ bool resolvePrefix(const Reference& ref, size_t n, Place& out, std::string& err)
     }
     case Reference::Head::Tagged: {
       SceneObject* o = e.findWithTag(ref.name);
+      if (!o && absentIsNone && n == 0) {
+        cur = valuePlace(Value(Ref<SceneObject>()));
+        break;
+      }
       if (!o) return err = "no active object is tagged " + quoted(ref.name), false;
       cur = valuePlace(Value(Ref<SceneObject>(o)));
       break;
     }
     case Reference::Head::Object: {
       SceneObject* o = findObject(ref.path);
+      if (!o && absentIsNone && n == 0) {
+        cur = valuePlace(Value(Ref<SceneObject>()));
+        break;
+      }
       if (!o) {
         std::string p;
         for (auto& x : ref.path) p += (p.empty() ? "" : "/") + x;
@@ -632,33 +649,37 @@ bool resolvePrefix(const Reference& ref, size_t n, Place& out, std::string& err)
       }
       std::vector<Component*> all = e.findComponents(*cls, true);
       Component* c = nullptr;
+      // Only asking whether there is one: an absent one is none.
+      const bool askingIfSet = absentIsNone && n == 0;
       if (ref.pick == Reference::Pick::First) {
         if (all.empty()) {
           if (n > 0 && !ref.steps[0].isIndex && !cls->field(ref.steps[0].name) && !cls->staticField(ref.steps[0].name))
             return err = cls->name + " has no field or static '" + ref.steps[0].name + "'", false;
-          return err = "no " + cls->name + " in the loaded scenes", false;
+          if (!askingIfSet) return err = "no " + cls->name + " in the loaded scenes", false;
+        } else {
+          c = all.front();
         }
-        c = all.front();
       } else if (ref.pick == Reference::Pick::ByName) {
         for (Component* x : all)
           if (x->object().name() == ref.pickName || x->object().path() == ref.pickName) {
             c = x;
             break;
           }
-        if (!c) return err = "no " + cls->name + " on an object named " + quoted(ref.pickName), false;
+        if (!c && !askingIfSet) return err = "no " + cls->name + " on an object named " + quoted(ref.pickName), false;
       } else {
-        if (ref.pickIndex >= static_cast<long long>(all.size()))
+        if (ref.pickIndex < static_cast<long long>(all.size()))
+          c = all[static_cast<size_t>(ref.pickIndex)];
+        else if (!askingIfSet)
           return err = cls->name + "#" + std::to_string(ref.pickIndex) + ": only " + std::to_string(all.size()) + " " +
                        cls->name + " component(s) loaded",
                  false;
-        c = all[static_cast<size_t>(ref.pickIndex)];
       }
       cur = valuePlace(Value(Ref<Component>(c)));
       break;
     }
   }
   while (i < n)
-    if (!step(cur, ref, i, n, err)) return false;
+    if (!step(cur, ref, i, n, absentIsNone, err)) return false;
   out = std::move(cur);
   return true;
 }

@@ -68,9 +68,12 @@ struct Place {
   const eng::TypeInfo* setType = nullptr;
 };
 
-bool resolve(const Reference& ref, Place& out, std::string& err);
+// With `absentIsNone`, a reference that ends on an object or component that
+// is not there (never loaded, removed, not on that object) reads as none
+// instead of failing: what `expect REF == none` asks about.
+bool resolve(const Reference& ref, Place& out, std::string& err, bool absentIsNone = false);
 // Resolves all steps but the last (for `call` and kinds that take a name).
-bool resolvePrefix(const Reference& ref, size_t stepCount, Place& out, std::string& err);
+bool resolvePrefix(const Reference& ref, size_t stepCount, Place& out, std::string& err, bool absentIsNone = false);
 
 // A component class by name; `err` names it when unknown.
 const eng::ClassInfo* findClass(const std::string& name, std::string& err);

@@ -175,6 +175,43 @@ expect count name Lone == 0
       << r.out;
 }
 
+TEST_F(RunnerTest, ComparingWithNoneAsksWhetherTheObjectOrComponentIsThere) {
+  auto r = run(R"(expect Probe == none
+expect object:Root == none
+load Main
+expect Probe != none
+expect Probe#3 != none
+expect Probe#4 == none
+expect Probe@Nobody == none
+expect object:Root/Child != none
+expect object:Nowhere == none
+expect tagged:Boss != none
+expect tagged:Nobody == none
+expect object:Speaker.Probe == none
+expect object:Root.Probe != none
+expect Probe.target != none
+call Probe@Child.Vanish
+expect object:Root/Child != none
+frames 1
+expect Probe.target == none
+expect Probe.peer == none
+expect object:Root/Child == none
+expect Probe@Child == none
+until object:Title == none within 0.1
+)");
+  EXPECT_FALSE(r.ok);
+  EXPECT_NE(r.out.find("t.scn:22: not within 0.1 s: expected object:Title == none, found object:Title"),
+            std::string::npos)
+      << r.out;
+  // Only the question "is it there" reads an absent thing as none.
+  for (const char* script : {"load Main\nexpect object:Nowhere.name == \"\"\n",
+                             "load Main\nexpect object:Nowhere != object:Root\n", "print Probe\n"}) {
+    auto bad = run(script);
+    EXPECT_FALSE(bad.ok) << script;
+    EXPECT_NE(bad.out.find("t.scn:"), std::string::npos) << bad.out;
+  }
+}
+
 TEST_F(RunnerTest, FramesTimeAndInput) {
   auto r = run(R"(load Main
 dt 0.1
