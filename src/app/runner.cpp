@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -43,12 +44,18 @@ class FdBuf : public std::streambuf {
   int fd_;
 };
 
+enum class FileOutcome { Passed, Failed, NotStarted };
+
+FileOutcome runOne(const std::string& text, const std::string& name, const SessionOptions& options,
+                   std::ostream& out);
+
 // Runs one file in a child process; its output is copied to `out`.
-bool runIsolated(const std::string& text, const std::string& name, const SessionOptions& options, std::ostream& out) {
+FileOutcome runIsolated(const std::string& text, const std::string& name, const SessionOptions& options,
+                        std::ostream& out) {
   int fds[2];
   if (pipe(fds) != 0) {
     out << name << ": cannot start a process for it: " << std::strerror(errno) << "\n";
-    return false;
+    return FileOutcome::Failed;
   }
   out.flush();
   std::fflush(stdout);
@@ -58,17 +65,17 @@ bool runIsolated(const std::string& text, const std::string& name, const Session
     close(fds[0]);
     close(fds[1]);
     out << name << ": cannot start a process for it: " << std::strerror(errno) << "\n";
-    return false;
+    return FileOutcome::Failed;
   }
   if (pid == 0) {
     close(fds[0]);
     FdBuf buf(fds[1]);
     std::ostream childOut(&buf);
-    bool ok = runScenarioText(text, name, options, childOut);
+    FileOutcome r = runOne(text, name, options, childOut);
     childOut.flush();
     close(fds[1]);
     // Skip the exit handlers: what they would tear down belongs to the parent.
-    _exit(ok ? 0 : 1);
+    _exit(r == FileOutcome::Passed ? 0 : r == FileOutcome::Failed ? 1 : 2);
   }
   close(fds[1]);
   char chunk[4096];
@@ -82,13 +89,19 @@ bool runIsolated(const std::string& text, const std::string& name, const Session
   int status = 0;
   while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
-  if (WIFEXITED(status)) return WEXITSTATUS(status) == 0;
+  if (WIFEXITED(status))
+    return WEXITSTATUS(status) == 0   ? FileOutcome::Passed
+           : WEXITSTATUS(status) == 2 ? FileOutcome::NotStarted
+                                      : FileOutcome::Failed;
   if (WIFSIGNALED(status))
     out << name << ": the run ended by signal " << WTERMSIG(status) << " (" << strsignal(WTERMSIG(status)) << ")\n";
-  return false;
+  return FileOutcome::Failed;
 }
 
 bool readFile(const std::string& path, std::string& out) {
+  // A folder opens as a stream that reads nothing: it would pass as an empty scenario.
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) return false;
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
   std::stringstream ss;
@@ -107,23 +120,32 @@ std::vector<std::string> splitLines(const std::string& text) {
 
 }  // namespace
 
-bool runScenarioText(const std::string& text, const std::string& name, const SessionOptions& options,
-                     std::ostream& out) {
+namespace {
+
+FileOutcome runOne(const std::string& text, const std::string& name, const SessionOptions& options,
+                   std::ostream& out) {
   Session s(options, out);
   if (!s.started()) {
     out << name << ": the app could not start: " << s.startError() << "\n";
-    return false;
+    return FileOutcome::NotStarted;
   }
   std::vector<std::string> lines = splitLines(text);
   for (size_t i = 0; i < lines.size(); ++i) {
     CommandResult r = s.execute(lines[i]);
     if (!r.ok) {
       out << name << ":" << i + 1 << ": " << r.message << "\n";
-      return false;
+      return FileOutcome::Failed;
     }
     if (r.quit) break;
   }
-  return true;
+  return FileOutcome::Passed;
+}
+
+}  // namespace
+
+bool runScenarioText(const std::string& text, const std::string& name, const SessionOptions& options,
+                     std::ostream& out) {
+  return runOne(text, name, options, out) == FileOutcome::Passed;
 }
 
 int runFiles(const std::vector<std::string>& files, const SessionOptions& options, std::ostream& out, bool isolate) {
@@ -138,14 +160,16 @@ int runFiles(const std::vector<std::string>& files, const SessionOptions& option
     return 2;
   }
   int passed = 0, failed = 0;
+  bool notStarted = false;
   for (size_t i = 0; i < files.size(); ++i) {
-    bool ok =
-        isolate ? runIsolated(texts[i], files[i], options, out) : runScenarioText(texts[i], files[i], options, out);
-    (ok ? passed : failed)++;
+    FileOutcome r = isolate ? runIsolated(texts[i], files[i], options, out) : runOne(texts[i], files[i], options, out);
+    (r == FileOutcome::Passed ? passed : failed)++;
+    notStarted = notStarted || r == FileOutcome::NotStarted;
   }
   out << passed << " passed, " << failed << " failed\n";
   out.flush();
-  return failed ? 1 : 0;
+  // An app that cannot start (an unusable store file) is a bad start, not a failing scenario.
+  return notStarted ? 2 : failed ? 1 : 0;
 }
 
 int runInteractive(std::istream& in, std::ostream& out, const SessionOptions& options, const std::string& startScene,

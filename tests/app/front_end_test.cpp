@@ -202,6 +202,13 @@ TEST(ExecutableTest, ExitCodesAndClosingLine) {
   EXPECT_EQ(runGame("run " + fail + " " + pass, out), 1) << out;
   EXPECT_EQ(out, fail + ":3: expected scene.index == 3, found 0\n1 passed, 1 failed\n");
   EXPECT_EQ(runGame("run " + pass + " " + dir.path() + "/none.scn", out), 2) << out;
+  EXPECT_EQ(runGame("run " + pass + " " + dir.path(), out), 2) << out;
+  EXPECT_EQ(out, "game run: cannot read " + dir.path() + "\n");
+  // A store file that cannot be used: no file can start.
+  std::string foreign = dir.write("foreign.db", "not a database at all");
+  EXPECT_EQ(runGame("run --save " + foreign + " " + pass, out), 2) << out;
+  EXPECT_NE(out.find(pass + ": the app could not start:"), std::string::npos) << out;
+  EXPECT_NE(out.find("0 passed, 1 failed\n"), std::string::npos) << out;
   EXPECT_EQ(runGame("run --bogus " + pass, out), 2) << out;
   EXPECT_NE(out.find("game: unknown option --bogus"), std::string::npos) << out;
   EXPECT_EQ(runGame("--help", out), 0);
