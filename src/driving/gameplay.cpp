@@ -77,16 +77,20 @@ void GamePlay::started() {
   setLevelValues();
 }
 
-// Entry `index` on, the other vehicles of the first five off. The first five
-// are the ones the run always switched; a later one also switches itself on
-// and the others off so that exactly the chosen vehicle drives.
+// Entry `index` on, the other vehicles of the first five off, walked in entry
+// order so their enabled/disabled hooks run in the order the run has always
+// switched them. The first five are the ones the run always switched; a
+// later one also switches the others off so that exactly the chosen vehicle
+// drives.
 void GamePlay::activateVehicle(int index) {
   const size_t n = index < 5 ? 5 : vehicles.size();
-  for (size_t k = 0; k < n && k < vehicles.size(); ++k)
-    if (static_cast<int>(k) != index) setActive(vehicles[k], false);
-  if (index >= 0 && static_cast<size_t>(index) < vehicles.size()) {
-    setActive(vehicles[index], true);
-    Vehicle = vehicles[index];
+  for (size_t k = 0; k < n && k < vehicles.size(); ++k) {
+    if (static_cast<int>(k) != index) {
+      setActive(vehicles[k], false);
+    } else {
+      setActive(vehicles[k], true);
+      Vehicle = vehicles[k];
+    }
   }
 }
 

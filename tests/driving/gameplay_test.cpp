@@ -179,6 +179,44 @@ TEST_F(GamePlayTest, ChosenVehicleIsActivatedAndPlacedAtTheLevelsSpawnPoint) {
   }
 }
 
+// Notes each vehicle's enabled/disabled hook, to see the order of the switch.
+class SwitchRecorder : public eng::ScriptComponent {
+ public:
+  static inline std::vector<std::string>* out = nullptr;
+  void enabled() override { note("+"); }
+  void disabled() override { note("-"); }
+
+ private:
+  void note(const char* what) {
+    if (out) out->push_back(what + object().name());
+  }
+};
+
+TEST_F(GamePlayTest, VehicleSwitchRunsInEntryOrder) {
+  struct Case {
+    int v, vehicle, chosen;
+  };
+  // The chosen entry starts off and the others on, so every step shows.
+  const Case cases[] = {{0, 0, 0}, {1, 0, 1}, {2, 0, 2}, {3, 0, 3}, {9, 5, 4}, {6, 0, 6}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("v " + std::to_string(c.v));
+    e.clearWorld();
+    e.store().setInt("v", c.v);
+    e.store().setInt("Vehicle", c.vehicle);
+    buildRun();
+    for (int k = 0; k < 7; ++k) gp->vehicles[k]->setActive(k != c.chosen);
+    std::vector<std::string> seen;
+    for (auto& v : gp->vehicles) v->addComponent<SwitchRecorder>();
+    SwitchRecorder::out = &seen;
+    e.frame();
+    SwitchRecorder::out = nullptr;
+    std::vector<std::string> want;
+    const int n = c.chosen < 5 ? 5 : 7;
+    for (int k = 0; k < n; ++k) want.push_back((k == c.chosen ? "+Vehicle" : "-Vehicle") + std::to_string(k));
+    EXPECT_EQ(seen, want);
+  }
+}
+
 TEST_F(GamePlayTest, StartShowsTheBankAndLogsVehicle2ForTheSecondVehicle) {
   e.store().setInt("v", 1);
   e.store().setInt("Vehicle2", 1);
