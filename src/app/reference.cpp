@@ -594,8 +594,7 @@ bool resolvePrefix(const Reference& ref, size_t n, Place& out, std::string& err,
       if (ref.storeString) {
         cur = valuePlace(Value(s.getString(ref.name)));
       } else {
-        std::string str = s.hasKey(ref.name) ? s.getString(ref.name) : "";
-        cur = valuePlace(str.empty() ? Value(s.getInt(ref.name)) : Value(str));
+        cur = valuePlace(s.holdsString(ref.name) ? Value(s.getString(ref.name)) : Value(s.getInt(ref.name)));
       }
       break;
     }

@@ -58,6 +58,12 @@ expect time.frame == 0
 expect time.now == 0
 expect store.Missing == 0
 expect store.Missing:string == ""
+store set Empty ""
+store set Zero 0
+expect store.Empty == ""
+expect store.Empty:string == ""
+expect store.Zero == 0
+expect store.Zero:string == ""
 )");
   EXPECT_TRUE(r.ok) << r.out;
 }
@@ -441,11 +447,11 @@ TEST_F(RunnerTest, SaveFileOutlivesTheSessionAndCrashesLoseOnlyPendingWrites) {
   o.savePath = scenes.folder() + "/save/store.db";
   auto first = runScript(
       "store set A 1\nframes 1\nstore set B 2\ncrash\nexpect store.A == 1\nexpect store.B == 0\n"
-      "store set C 3\nrestart\nexpect store.C == 3\nstore set D 4\n",
+      "store set C 3\nrestart\nexpect store.C == 3\nstore set D 4\nstore set E \"\"\n",
       o);
   ASSERT_TRUE(first.ok) << first.out;
   // The end of a file is a clean quit: D is kept.
-  auto second = runScript("expect store.A == 1\nexpect store.C == 3\nexpect store.D == 4\nexpect store.B == 0\n", o);
+  auto second = runScript("expect store.A == 1\nexpect store.C == 3\nexpect store.D == 4\nexpect store.B == 0\nexpect store.E == \"\"\n", o);
   EXPECT_TRUE(second.ok) << second.out;
 
   std::string foreign = scenes.dir().write("foreign.db", "not a database at all, just text");

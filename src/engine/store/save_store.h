@@ -36,6 +36,9 @@ class SaveStore {
   virtual std::string getString(const std::string& key) const = 0;
   virtual void setString(const std::string& key, const std::string& value) = 0;
   virtual bool hasKey(const std::string& key) const = 0;
+  // Whether `key` holds a string (an empty one included), for tools that
+  // show a value as what it was stored as.
+  virtual bool holdsString(const std::string& key) const { return !getString(key).empty(); }
   // Makes every change so far durable now.
   virtual void save() = 0;
 

@@ -28,6 +28,11 @@ std::string CachedStore::getString(const std::string& key) const {
 
 bool CachedStore::hasKey(const std::string& key) const { return find(key) != nullptr; }
 
+bool CachedStore::holdsString(const std::string& key) const {
+  const Value* v = find(key);
+  return v && v->kind == Value::Kind::String;
+}
+
 void CachedStore::setInt(const std::string& key, int32_t value) {
   write(key, Value{Value::Kind::Int, value, {}});
 }

@@ -33,6 +33,7 @@ class CachedStore : public SaveStore {
   std::string getString(const std::string& key) const override;
   void setString(const std::string& key, const std::string& value) override;
   bool hasKey(const std::string& key) const override;
+  bool holdsString(const std::string& key) const override;
   void save() override { commitPending(); }
   void commitFrame() override { commitPending(); }
   void discardPending() override;
