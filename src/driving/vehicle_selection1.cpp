@@ -33,7 +33,17 @@ void VehicleSelection1::started() {
 
 eng::TimedRoutine VehicleSelection1::Delay() {
   eng::audio().setVolume(0);
+  muting_ = true;
   co_await eng::waitSeconds(2.0f);
+  muting_ = false;
+  eng::audio().setVolume(1);
+}
+
+void VehicleSelection1::disabled() {
+  // The routine ends with the garage's object, before its unmute: the main
+  // menu (which sets no volume) would otherwise stay silent.
+  if (!muting_) return;
+  muting_ = false;
   eng::audio().setVolume(1);
 }
 

@@ -48,6 +48,7 @@ class VehicleSelection1 : public eng::ScriptComponent {
 
   void started() override;
   void tick() override;
+  void disabled() override;
 
   // Buttons.
   void LeftButton();
@@ -70,4 +71,8 @@ class VehicleSelection1 : public eng::ScriptComponent {
   eng::TimedRoutine Delay();
 
   void showBank();
+
+  // The two-second mute is under way; leaving the garage before it is over
+  // must not carry the silence into the next screen.
+  bool muting_ = false;
 };

@@ -221,6 +221,25 @@ TEST_F(GarageTest, TheFirstTwoSecondsAreSilentUnlessVolumeIsStored) {
   EXPECT_EQ(eng::audio().volume(), 1.f);
 }
 
+TEST_F(GarageTest, LeavingDuringTheMuteDoesNotCarryTheSilenceToTheMainMenu) {
+  e.frame();
+  e.runFrames(30);
+  ASSERT_EQ(eng::audio().volume(), 0.f);
+  g->HomeButton();
+  e.frame();
+  ASSERT_EQ(scene(), "MainMenu");
+  EXPECT_EQ(eng::audio().volume(), 1.f);
+
+  // Once the mute is over, leaving leaves the volume alone.
+  e.loadSceneNow("VehicleSelection");
+  auto& garage = make<VehicleSelection1>("Garage");
+  e.runFrames(130);
+  eng::audio().setVolume(0.5f);
+  garage.HomeButton();
+  e.frame();
+  EXPECT_EQ(eng::audio().volume(), 0.5f);
+}
+
 TEST_F(GarageTest, BrowsingPastTheEndsByCallShowsNothingAndReadsNothingOutside) {
   e.frame();
   g->LeftButton();
