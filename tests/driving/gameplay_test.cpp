@@ -77,6 +77,9 @@ TEST_F(GamePlayTest, TimeFormats) {
       {180, "03:00", "03Minutes"},      {90, "01:30", "01Min, 30Sec"},  {59.9f, "00:59", "00Min, 59Sec"},
       {0, "00:00", "00Minutes"},        {605, "10:05", "10Min, 05Sec"}, {6000, "100:00", "100Minutes"},
       {42.7f, "00:42", "00Min, 42Sec"}, {-0.4f, "00:00", "00Minutes"},
+      // A long last frame leaves the countdown well below zero before it is
+      // clamped: the label still reads zero, not "00:0-1".
+      {-1.5f, "00:00", "00Minutes"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.seconds);
