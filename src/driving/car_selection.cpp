@@ -33,6 +33,8 @@ void CarSelection::setShown(bool on) {
 }
 
 void CarSelection::started() {
+  // The bars need the tween service; a host that did not add one gets it here.
+  tween::installTweens(eng::engine());
   eng::SceneObject* list = eng::engine().find("CharacterList");
   if (!list) eng::logWarning("CarSelection: no object named \"CharacterList\"; the models stay at the top level");
   for (const auto& model : eng::resources().templatesIn("Prefab")) {

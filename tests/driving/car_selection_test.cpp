@@ -117,6 +117,18 @@ TEST_F(ShowroomTest, TheFirstEntryGetsNoTweenAndTheBarsStayWhereTheyWere) {
   EXPECT_NEAR(bar2(), held2, 0.003f);
 }
 
+class ShowroomWithoutTweensTest : public ShowroomTest {
+ protected:
+  bool installsTweens() const override { return false; }
+};
+
+TEST_F(ShowroomWithoutTweensTest, BringsItsOwnTweenService) {
+  e.frame();
+  e.runFrames(900);
+  EXPECT_NEAR(bar1(), 0.4f, 0.01f);
+  EXPECT_NEAR(bar2(), 0.4f, 0.01f);
+}
+
 TEST_F(ShowroomTest, TheShownEntryTurnsHalfADegreePerFrame) {
   e.frame();
   const float before = showroom->characterList[1]->localEulerAngles().y;

@@ -32,7 +32,7 @@ class FrontFixture : public ::testing::Test {
     registerDrivingClasses();
     registerDrivingFrontClasses();
     eng::installAudio(e);
-    tween::installTweens(e);
+    if (installsTweens()) tween::installTweens(e);
 
     dir = std::filesystem::temp_directory_path() / ("front_" + std::to_string(::getpid()) + "_" + testName());
     std::filesystem::create_directories(dir / "scenes");
@@ -63,6 +63,9 @@ class FrontFixture : public ::testing::Test {
     eng::classes().resetStatics();
     std::filesystem::remove_all(dir);
   }
+
+  // A host that sets up no tween service of its own.
+  virtual bool installsTweens() const { return true; }
 
   static std::string testName() { return ::testing::UnitTest::GetInstance()->current_test_info()->name(); }
   void write(const std::string& rel, const std::string& text) {
