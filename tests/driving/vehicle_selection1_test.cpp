@@ -123,6 +123,25 @@ TEST_F(GarageTest, PurchasesTakeThePriceOrOpenTheShortBankDialog) {
   }
 }
 
+TEST_F(GarageTest, APurchaseDebitsTheBankBeforeItWritesOwnershipAndSelectWritesBeforeTheLoad) {
+  using V = std::vector<std::string>;
+  V writes;
+  e.setStore(std::make_unique<front_test::RecordingStore>(writes));
+  e.store().setInt("TotalEarning", 1999);
+  showIndex(4);
+  writes.clear();
+  g->yesButton();
+  EXPECT_EQ(writes, V{}) << "one short: nothing written";
+  e.store().setInt("TotalEarning", 2600);
+  writes.clear();
+  g->yesButton();
+  EXPECT_EQ(writes, (V{"TotalEarning=600", "Vehicle5=1"}));
+  e.frame();
+  writes.clear();
+  g->NextButton();
+  EXPECT_EQ(writes, V{"v=4"});
+}
+
 TEST_F(GarageTest, TheBankLabelShowsTheNumberFirstUntilTheNextFrame) {
   e.store().setInt("TotalEarning", 1234);
   showIndex(1);
