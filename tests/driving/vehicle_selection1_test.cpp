@@ -223,15 +223,21 @@ TEST_F(GarageTest, DialogsAndHomeClickAndDoTheirOneThing) {
 }
 
 TEST_F(GarageTest, TheFirstTwoSecondsAreSilentUnlessVolumeIsStored) {
-  e.frame();
-  const float at = e.time().time();
-  EXPECT_EQ(eng::audio().volume(), 0.f);
-  while (e.time().time() - at < 1.99f) {
-    ASSERT_EQ(eng::audio().volume(), 0.f) << e.time().time() - at;
+  for (float scale : {1.f, 0.5f}) {  // two seconds of game time
+    SCOPED_TRACE(scale);
+    e.loadSceneNow("VehicleSelection");
+    e.time().setTimeScale(scale);
+    make<VehicleSelection1>("Garage");
     e.frame();
+    const float at = e.time().time();
+    EXPECT_EQ(eng::audio().volume(), 0.f);
+    while (e.time().time() - at < 1.99f) {
+      ASSERT_EQ(eng::audio().volume(), 0.f) << e.time().time() - at;
+      e.frame();
+    }
+    e.runFrames(2);
+    EXPECT_EQ(eng::audio().volume(), 1.f);
   }
-  e.runFrames(2);
-  EXPECT_EQ(eng::audio().volume(), 1.f);
 
   e.loadSceneNow("VehicleSelection");
   e.store().setInt("volume", 1);
