@@ -46,8 +46,7 @@ class FdBuf : public std::streambuf {
 
 enum class FileOutcome { Passed, Failed, NotStarted };
 
-FileOutcome runOne(const std::string& text, const std::string& name, const SessionOptions& options,
-                   std::ostream& out);
+FileOutcome runOne(const std::string& text, const std::string& name, const SessionOptions& options, std::ostream& out);
 
 // Runs one file in a child process; its output is copied to `out`.
 FileOutcome runIsolated(const std::string& text, const std::string& name, const SessionOptions& options,
@@ -122,8 +121,7 @@ std::vector<std::string> splitLines(const std::string& text) {
 
 namespace {
 
-FileOutcome runOne(const std::string& text, const std::string& name, const SessionOptions& options,
-                   std::ostream& out) {
+FileOutcome runOne(const std::string& text, const std::string& name, const SessionOptions& options, std::ostream& out) {
   Session s(options, out);
   if (!s.started()) {
     out << name << ": the app could not start: " << s.startError() << "\n";

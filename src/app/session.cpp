@@ -298,7 +298,8 @@ CommandResult Session::seconds(const std::vector<Token>& t) {
   double s;
   long long n;
   std::string err;
-  if (!wantSeconds(t, 1, "the seconds", s, err) || !noMore(t, 2, err) || !framesFor(s, engine_->frameDuration(), n, err))
+  if (!wantSeconds(t, 1, "the seconds", s, err) || !noMore(t, 2, err) ||
+      !framesFor(s, engine_->frameDuration(), n, err))
     return fail(err);
   for (long long i = 0; i < n; ++i) runFrame();
   return ok();
@@ -319,7 +320,8 @@ CommandResult Session::until(const std::vector<Token>& t) {
   if (!parseExpectation(cond, 0, e, err)) return fail(err);
   double s;
   long long n;
-  if (!wantSeconds(t, w + 1, "the seconds", s, err) || !framesFor(s, engine_->frameDuration(), n, err)) return fail(err);
+  if (!wantSeconds(t, w + 1, "the seconds", s, err) || !framesFor(s, engine_->frameDuration(), n, err))
+    return fail(err);
   Verdict v = evaluate(e);
   for (long long i = 0; i < n && !v.holds; ++i) {
     runFrame();

@@ -451,7 +451,9 @@ TEST_F(RunnerTest, SaveFileOutlivesTheSessionAndCrashesLoseOnlyPendingWrites) {
       o);
   ASSERT_TRUE(first.ok) << first.out;
   // The end of a file is a clean quit: D is kept.
-  auto second = runScript("expect store.A == 1\nexpect store.C == 3\nexpect store.D == 4\nexpect store.B == 0\nexpect store.E == \"\"\n", o);
+  auto second = runScript(
+      "expect store.A == 1\nexpect store.C == 3\nexpect store.D == 4\nexpect store.B == 0\nexpect store.E == \"\"\n",
+      o);
   EXPECT_TRUE(second.ok) << second.out;
 
   std::string foreign = scenes.dir().write("foreign.db", "not a database at all, just text");
