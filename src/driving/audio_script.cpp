@@ -31,7 +31,7 @@ void AudioScript::bind(eng::ClassBinder<AudioScript>& b) {
       .field("audioplaytrain", &AudioScript::audioplaytrain)
       .field("SuccessClip1", &AudioScript::SuccessClip1)
       .field("FailClip1", &AudioScript::FailClip1)
-      .staticField("instance", &AudioScript::instance)
+      .privateStaticField("instance", &AudioScript::instance)
       .op("ButtonSound", &AudioScript::ButtonSound)
       .op("LevelsuccessSound", &AudioScript::LevelsuccessSound)
       .op("LevelFailSound", &AudioScript::LevelFailSound)

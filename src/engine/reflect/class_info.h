@@ -228,6 +228,12 @@ class ClassBinder {
     info_.staticResets.push_back([ptr, initial] { *ptr = initial; });
     return *this;
   }
+  template <class F>
+  ClassBinder& privateStaticField(const char* name, F* ptr) {
+    staticField(name, ptr);
+    info_.statics.back().isPrivate = true;
+    return *this;
+  }
   template <class R, class... A>
   ClassBinder& op(const char* name, R (T::*fn)(A...)) {
     info_.operations.push_back(detail::makeOperation<R, std::decay_t<A>...>(

@@ -20,6 +20,7 @@ enum class Mode { Walk, Run };
 struct Game : ScriptComponent {
   static float targetTime;
   static int Alter;
+  static int cache;
   Stats stats;
   std::vector<Stats> team;
   Mode mode = Mode::Walk;
@@ -31,6 +32,7 @@ struct Game : ScriptComponent {
   static void bind(ClassBinder<Game>& b) {
     b.staticField("targetTime", &Game::targetTime)
         .staticField("Alter", &Game::Alter)
+        .privateStaticField("cache", &Game::cache)
         .field("stats", &Game::stats)
         .field("team", &Game::team)
         .field("mode", &Game::mode)
@@ -42,6 +44,7 @@ struct Game : ScriptComponent {
 };
 float Game::targetTime = 180;
 int Game::Alter = 0;
+int Game::cache = 0;
 
 TEST(Reflection, FieldsStaticsOperationsAndRecords) {
   Engine e;
@@ -50,6 +53,8 @@ TEST(Reflection, FieldsStaticsOperationsAndRecords) {
   std::string err;
 
   EXPECT_TRUE(ci.field("secret")->isPrivate);
+  EXPECT_TRUE(ci.staticField("cache")->isPrivate);
+  EXPECT_FALSE(ci.staticField("Alter")->isPrivate);
   EXPECT_TRUE(ci.field("secret")->write(static_cast<Component*>(&g), Value(7), err));
   EXPECT_EQ(g.secret, 7);
   EXPECT_FALSE(ci.field("secret")->write(static_cast<Component*>(&g), Value("x"), err));
