@@ -1,6 +1,8 @@
 #include "engine/data/scene_builder.h"
 
+#include <cmath>
 #include <fstream>
+#include <limits>
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -228,9 +230,16 @@ class SceneDataBuilder {
     }
   }
 
+  // A number that fits a float: converting a larger double to float is
+  // undefined, so such values are refused as data errors.
+  static bool isFloat(const json& x) {
+    if (!x.is_number()) return false;
+    const double d = x.get<double>();
+    return std::isfinite(d) && std::fabs(d) <= std::numeric_limits<float>::max();
+  }
   static bool allNumbers(const json& a) {
     for (auto& x : a)
-      if (!x.is_number()) return false;
+      if (!isFloat(x)) return false;
     return true;
   }
   static bool readVec3(const json& a, Vec3& out) {
@@ -251,7 +260,7 @@ class SceneDataBuilder {
         out = Value(static_cast<int32_t>(v.get<int64_t>()));
         return true;
       case Kind::Float:
-        if (!v.is_number()) return false;
+        if (!isFloat(v)) return false;
         out = Value(v.get<float>());
         return true;
       case Kind::String:
@@ -355,6 +364,14 @@ bool parseJson(const std::string& text, const std::string& file, json& out, std:
     return true;
   } catch (const json::parse_error& e) {
     err = file + ":" + lineCol(text, e.byte > 0 ? e.byte - 1 : 0) + ": bad JSON: " + e.what();
+    return false;
+  } catch (const json::exception& e) {
+    // A number too large for a double ("3e455") is reported without a byte
+    // offset; the message quotes the number, so find it for the line.
+    std::string what = e.what();
+    size_t a = what.find('\''), b = a == std::string::npos ? a : what.find('\'', a + 1);
+    size_t at = b == std::string::npos ? std::string::npos : text.find(what.substr(a + 1, b - a - 1));
+    err = file + (at == std::string::npos ? "" : ":" + lineCol(text, at)) + ": bad JSON: " + what;
     return false;
   }
 }

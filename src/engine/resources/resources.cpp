@@ -1,6 +1,7 @@
 #include "engine/resources/resources.h"
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -33,6 +34,14 @@ void Resources::clear() {
 }
 
 namespace {
+// A float from the manifest; a value that is not a number or does not fit a
+// float is an error of that entry (converting it would be undefined).
+float num(const json& x) {
+  if (!x.is_number() || !std::isfinite(x.get<double>()) || std::fabs(x.get<double>()) > 3.4e38)
+    throw json::type_error::create(302, "expected a number that fits a float, found " + x.dump(), &x);
+  return static_cast<float>(x.get<double>());
+}
+
 // Resource names are looked up below the resource root only.
 bool safeName(const std::string& n) {
   return !n.empty() && n.find("..") == std::string::npos && n.front() != '/' && n.find('\\') == std::string::npos;
@@ -87,7 +96,7 @@ void Resources::loadManifest() {
   json j;
   try {
     j = json::parse(in);
-  } catch (const json::parse_error& e) {
+  } catch (const json::exception& e) {
     logError(file + ": bad JSON: " + e.what());
     return;
   }
@@ -113,7 +122,7 @@ void Resources::loadManifest() {
     if (clips_.count(n)) return;
     auto c = std::make_shared<AudioClip>();
     c->name = n;
-    c->length = v.value("length", 0.0f);
+    c->length = v.contains("length") ? num(v["length"]) : 0.0f;
     clips_[n] = c;
   });
   section("textures", [&](const std::string& n, const json& v) {
@@ -138,10 +147,10 @@ void Resources::loadManifest() {
     if (v.contains("colors"))
       for (auto& [k, c] : v["colors"].items()) {
         if (!c.is_array() || c.size() < 3) throw json::type_error::create(302, "colour " + k + " must be [r,g,b(,a)]", &c);
-        m->colors[k] = Rgba(c[0].get<float>(), c[1].get<float>(), c[2].get<float>(), c.size() > 3 ? c[3].get<float>() : 1.0f);
+        m->colors[k] = Rgba(num(c[0]), num(c[1]), num(c[2]), c.size() > 3 ? num(c[3]) : 1.0f);
       }
     if (v.contains("floats"))
-      for (auto& [k, f] : v["floats"].items()) m->floats[k] = f.get<float>();
+      for (auto& [k, f] : v["floats"].items()) m->floats[k] = num(f);
     if (v.contains("textures"))
       for (auto& [k, t] : v["textures"].items()) m->textures[k] = t.get<std::string>();
     materials_[n] = m;

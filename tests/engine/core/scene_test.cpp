@@ -154,6 +154,8 @@ INSTANTIATE_TEST_SUITE_P(
     Errors, BadScenes,
     ::testing::Values(
         BadCase{"json", "{\"objects\": [\n  {\"name\": }]}", ":2:"},
+        BadCase{"number overflow", "{\"objects\": [\n  {\"position\": [3e455, 0, 0]}]}", ":2:"},
+        BadCase{"float range", R"({"objects": [{"position": [1e39, 0, 0]}]})", "/objects/0/position"},
         BadCase{"class", R"({"objects": [{"components": [{"class": "Nope"}]}]})", "/objects/0/components/0/class"},
         BadCase{"field", R"({"objects": [{"components": [{"class": "Recorder", "nope": 1}]}]})",
                 "/objects/0/components/0/nope"},
