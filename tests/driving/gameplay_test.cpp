@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "driving/driving_fixture.h"
+#include "driving/recording_store.h"
 #include "progress/static_variables.h"
 
 using namespace driving_test;
@@ -94,33 +95,6 @@ TEST_F(GamePlayTest, TimeFormats) {
   for (auto [v, s] : digits) EXPECT_EQ(callText(gp, "ToDualDigit", v), s);
 }
 
-// Records the store writes and whether a scene load was already asked for.
-class RecordingStore : public eng::SaveStore {
- public:
-  explicit RecordingStore(std::vector<std::string>& out) : out_(out), inner_(eng::makeMemoryStore()) {}
-  int32_t getInt(const std::string& k) const override { return inner_->getInt(k); }
-  void setInt(const std::string& k, int32_t v) override {
-    note(k + "=" + std::to_string(v));
-    inner_->setInt(k, v);
-  }
-  std::string getString(const std::string& k) const override { return inner_->getString(k); }
-  void setString(const std::string& k, const std::string& v) override {
-    note(k + "=" + v);
-    inner_->setString(k, v);
-  }
-  bool hasKey(const std::string& k) const override { return inner_->hasKey(k); }
-  void save() override { inner_->save(); }
-  void commitFrame() override { inner_->commitFrame(); }
-  void discardPending() override { inner_->discardPending(); }
-  void clearAll() override { inner_->clearAll(); }
-  std::vector<std::string> keys() const override { return inner_->keys(); }
-  eng::SaveStoreStats stats() const override { return inner_->stats(); }
-
- private:
-  void note(const std::string& s) { out_.push_back((eng::engine().loadPending() ? "after load: " : "") + s); }
-  std::vector<std::string>& out_;
-  std::unique_ptr<eng::SaveStore> inner_;
-};
 
 TEST_F(GamePlayTest, EveryEndingWritesEarningTimeAndOutcomeInThatOrderBeforeTheLoad) {
   using V = std::vector<std::string>;

@@ -38,7 +38,7 @@ class SaveStore {
   virtual bool hasKey(const std::string& key) const = 0;
   // Whether `key` holds a string (an empty one included), for tools that
   // show a value as what it was stored as.
-  virtual bool holdsString(const std::string& key) const { return !getString(key).empty(); }
+  virtual bool holdsString(const std::string& key) const = 0;
   // Makes every change so far durable now.
   virtual void save() = 0;
 
