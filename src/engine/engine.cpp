@@ -313,28 +313,29 @@ SceneObject& Engine::createObject(const std::string& name, SceneObject* parent) 
 
 SceneObject* Engine::spawn(const ObjectTemplate& t) {
   auto built = SceneBuilder::instantiate(t);
-  if (!built.root) {
-    logError(built.error);
-    return nullptr;
-  }
-  SceneObject* p = built.root.get();
-  std::vector<std::unique_ptr<SceneObject>> v;
-  v.push_back(std::move(built.root));
-  adoptRoots(std::move(v));
-  return p;
+  if (!built.root) return spawnFailed(built.error);
+  const Vec3 position = built.root->localPos_;  // the template's own pose
+  const Quat rotation = built.root->localRot_;
+  return adoptSpawned(std::move(built.root), position, rotation);
 }
 
 SceneObject* Engine::spawn(const ObjectTemplate& t, Vec3 position, Quat rotation) {
   auto built = SceneBuilder::instantiate(t);
-  if (!built.root) {
-    logError(built.error);
-    return nullptr;
-  }
-  SceneObject* p = built.root.get();
+  if (!built.root) return spawnFailed(built.error);
+  return adoptSpawned(std::move(built.root), position, rotation);
+}
+
+SceneObject* Engine::spawnFailed(const std::string& error) {
+  logError(error);
+  return nullptr;
+}
+
+SceneObject* Engine::adoptSpawned(std::unique_ptr<SceneObject> root, Vec3 position, Quat rotation) {
+  SceneObject* p = root.get();
   p->localPos_ = position;
   p->localRot_ = rotation.normalized();
   std::vector<std::unique_ptr<SceneObject>> v;
-  v.push_back(std::move(built.root));
+  v.push_back(std::move(root));
   adoptRoots(std::move(v));
   return p;
 }

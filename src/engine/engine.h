@@ -191,6 +191,8 @@ class Engine {
     std::unique_ptr<EngineService> service;
   };
 
+  SceneObject* spawnFailed(const std::string& error);
+  SceneObject* adoptSpawned(std::unique_ptr<SceneObject> root, Vec3 position, Quat rotation);
   void rebuildLists();
   void runStarted();
   void runFixedSteps();

@@ -64,16 +64,23 @@ void Rigidbody::setAngularVelocity(Vec3 w) {
 
 void Rigidbody::addForce(Vec3 force) { addForce(force, ForceMode::Force); }
 
-void Rigidbody::addForce(Vec3 force, ForceMode mode) {
-  if (!detail::finite(force)) {
-    logError("physics: Rigidbody on " + detail::where(*this) + ": a non-finite force is ignored");
-    return;
+btRigidBody* Rigidbody::bodyToPush(Vec3 push, const char* what) {
+  if (!detail::finite(push)) {
+    logError("physics: Rigidbody on " + detail::where(*this) + ": a non-finite " + what + " is ignored");
+    return nullptr;
   }
-  if (!rec_) return;
+  if (!rec_) return nullptr;
   rec_->core->settle(*rec_);
-  if (rec_->isKinematic) return;
-  btRigidBody& b = *rec_->body;
-  b.activate(true);
+  if (rec_->isKinematic) return nullptr;
+  // A sleeping body is woken first, or the push would be lost.
+  rec_->body->activate(true);
+  return rec_->body.get();
+}
+
+void Rigidbody::addForce(Vec3 force, ForceMode mode) {
+  btRigidBody* body = bodyToPush(force, "force");
+  if (!body) return;
+  btRigidBody& b = *body;
   const btVector3 f = detail::toBt(force);
   switch (mode) {
     // Bullet integrates the accumulated force over the next step and then
@@ -96,15 +103,9 @@ void Rigidbody::addForce(Vec3 force, ForceMode mode) {
 void Rigidbody::addTorque(Vec3 torque) { addTorque(torque, ForceMode::Force); }
 
 void Rigidbody::addTorque(Vec3 torque, ForceMode mode) {
-  if (!detail::finite(torque)) {
-    logError("physics: Rigidbody on " + detail::where(*this) + ": a non-finite torque is ignored");
-    return;
-  }
-  if (!rec_) return;
-  rec_->core->settle(*rec_);
-  if (rec_->isKinematic) return;
-  btRigidBody& b = *rec_->body;
-  b.activate(true);
+  btRigidBody* body = bodyToPush(torque, "torque");
+  if (!body) return;
+  btRigidBody& b = *body;
   const btVector3 t = detail::toBt(torque);
   switch (mode) {
     case ForceMode::Force:

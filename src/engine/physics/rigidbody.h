@@ -22,6 +22,8 @@
 #include "engine/reflect/class_info.h"
 #include "engine/scene/component.h"
 
+class btRigidBody;  // Bullet stays behind the physics sources
+
 namespace eng {
 
 namespace detail {
@@ -100,6 +102,9 @@ class Rigidbody : public Component {
   static void bind(ClassBinder<Rigidbody>& b);
 
  private:
+  // The body a force or torque acts on: null (and a log line for a value
+  // that is not finite) when there is nothing to push.
+  btRigidBody* bodyToPush(Vec3 push, const char* what);
   friend struct detail::PhysicsCore;
   detail::BodyRec* rec_ = nullptr;
   // Kept while outside the world, applied on entry.
