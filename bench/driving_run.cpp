@@ -6,7 +6,7 @@
 #include <chrono>
 #include <sstream>
 
-#include "app/register_classes.h"
+#include "modules/modules.h"
 #include "app/session.h"
 #include "driving/gameplay.h"
 
@@ -33,7 +33,7 @@ void startRun(app::Session& s, const char* level, bool crawl) {
 }
 
 void BM_DrivingLevelRun90s(benchmark::State& st) {
-  app::registerAllClasses();
+  game::registerModules();
   std::ostringstream out;
   double wall = 0;
   bool endedEarly = false;
@@ -56,7 +56,7 @@ void BM_DrivingLevelRun90s(benchmark::State& st) {
 BENCHMARK(BM_DrivingLevelRun90s)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_GamePlayFrame(benchmark::State& st) {
-  app::registerAllClasses();
+  game::registerModules();
   std::ostringstream out;
   app::Session s({}, out);
   startRun(s, "0", false);

@@ -10,7 +10,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/register_classes.h"
+#include "modules/modules.h"
 #include "app/runner.h"
 #include "engine/engine.h"
 
@@ -51,7 +51,7 @@ std::string makeSceneFolder() {
 }
 
 void BM_GameRun36000Frames(benchmark::State& state) {
-  app::registerAllClasses();
+  game::registerModules();
   eng::classes().add<Drifter>("Drifter");
   std::string dir = makeSceneFolder();
   app::SessionOptions o;

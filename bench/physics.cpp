@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 
+#include "engine/module.h"
 #include "engine/core/random.h"
 #include "engine/engine.h"
 #include "engine/physics/physics.h"
@@ -33,7 +34,7 @@ SceneObject& staticBox(Engine& e, Vec3 at, Vec3 size, bool trigger = false) {
 
 void BM_Step_500Bodies_100Triggers(benchmark::State& st) {
   Engine e;
-  registerPhysicsClasses();
+  eng::registerModule(eng::engineModule());
   PhysicsWorld& w = installPhysics(e);
   eng::random().seed(7);
 
@@ -112,7 +113,7 @@ void buildLattice(Engine& e) {
 // of every collider for code moves and field changes.
 void BM_Step_1000StaticColliders(benchmark::State& st) {
   Engine e;
-  registerPhysicsClasses();
+  eng::registerModule(eng::engineModule());
   PhysicsWorld& w = installPhysics(e);
   buildLattice(e);
   w.physicsStep(Time::kFixedStep);
@@ -122,7 +123,7 @@ BENCHMARK(BM_Step_1000StaticColliders)->Unit(benchmark::kMicrosecond);
 
 void BM_Raycast_1000Colliders(benchmark::State& st) {
   Engine e;
-  registerPhysicsClasses();
+  eng::registerModule(eng::engineModule());
   PhysicsWorld& w = installPhysics(e);
   buildLattice(e);
   eng::random().seed(3);
@@ -147,7 +148,7 @@ BENCHMARK(BM_Raycast_1000Colliders)->Arg(0)->Arg(1)->ArgName("masked");
 
 void BM_OverlapSphere_1000Colliders(benchmark::State& st) {
   Engine e;
-  registerPhysicsClasses();
+  eng::registerModule(eng::engineModule());
   PhysicsWorld& w = installPhysics(e);
   buildLattice(e);
   eng::random().seed(5);

@@ -11,7 +11,7 @@
 #include "engine/platform/url_opener.h"
 #include "engine/render/render.h"
 #include "engine/ui/ui.h"
-#include "packages/tween/tween.h"
+#include "modules/modules.h"
 
 namespace app {
 
@@ -130,12 +130,7 @@ void installServices(eng::Engine& engine) {
   // Each service joins here as it lands: add it to the engine, then point its
   // bridge entries at it. Entries left empty make the runner report the
   // command as not available.
-  eng::installInput(engine);
-  eng::installUi(engine);
-  eng::installRender(engine);
-  eng::installAudio(engine);
-  eng::installPhysics(engine);
-  tween::installTweens(engine);
+  game::installModules(engine);
   static bool bound = false;
   if (bound) return;
   bound = true;

@@ -3,9 +3,9 @@
 #include <iostream>
 
 #include "app/command_line.h"
-#include "app/register_classes.h"
 #include "app/runner.h"
 #include "engine/store/save_store.h"
+#include "modules/modules.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
@@ -18,7 +18,7 @@ int main(int argc, char** argv) {
     std::cout << app::usage();
     return 0;
   }
-  app::registerAllClasses();
+  game::registerModules();
   switch (cl.mode) {
     case app::CommandLine::Mode::Run:
       return app::runFiles(cl.files, cl.session, std::cout);

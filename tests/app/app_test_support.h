@@ -10,7 +10,7 @@
 #include <sstream>
 #include <string>
 
-#include "app/register_classes.h"
+#include "modules/modules.h"
 #include "app/runner.h"
 #include "engine/animation/animation_classes.h"
 #include "engine/audio/audio.h"
@@ -126,7 +126,7 @@ inline void registerFixtureClasses() {
   static bool done = false;
   if (done) return;
   done = true;
-  app::registerAllClasses();
+  game::registerModules();
   eng::classes().add<Probe>("Probe");
 }
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "driving/audio_script.h"
-#include "driving/driving_classes.h"
+#include "modules/modules.h"
 #include "driving/gameplay.h"
 #include "driving/player_script.h"
 #include "engine/audio/audio.h"
@@ -21,9 +21,7 @@
 #include "engine/render/render.h"
 #include "engine/ui/ui.h"
 #include "packages/vehicles/follow_camera.h"
-#include "packages/vehicles/vehicle_classes.h"
 #include "packages/vehicles/water_drop_effect.h"
-#include "progress/progress_classes.h"
 
 namespace driving_test {
 
@@ -43,12 +41,7 @@ inline std::string markerSceneFolder() {
 }
 
 inline void registerAll() {
-  eng::registerUiClasses();
-  eng::registerRenderClasses();
-  eng::registerAudioClasses();
-  registerProgressClasses();
-  registerVehicleClasses();
-  registerDrivingClasses();
+  game::registerModules();
 }
 
 class DrivingTest : public ::testing::Test {

@@ -15,13 +15,11 @@
 
 #include "driving/audio_script.h"
 #include "driving/recording_store.h"
-#include "driving/driving_classes.h"
-#include "driving/driving_front_classes.h"
+#include "modules/modules.h"
 #include "engine/audio/audio.h"
 #include "engine/engine.h"
 #include "engine/ui/ui.h"
 #include "packages/tween/tween.h"
-#include "progress/progress_classes.h"
 
 namespace front_test {
 
@@ -30,11 +28,7 @@ using driving_test::RecordingStore;
 class FrontFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    eng::registerUiClasses();
-    eng::registerAudioClasses();
-    registerProgressClasses();
-    registerDrivingClasses();
-    registerDrivingFrontClasses();
+    game::registerModules();
     eng::installAudio(e);
     if (installsTweens()) tween::installTweens(e);
 

@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "modules/modules.h"
 #include "driving/driving_fixture.h"
 #include "engine/input/input.h"
 #include "engine/physics/physics.h"
@@ -49,7 +50,7 @@ class LevelDriveTest : public DrivingTest {
  protected:
   void SetUp() override {
     DrivingTest::SetUp();
-    eng::registerPhysicsClasses();
+    game::registerModules();
     eng::installInput(e);
     eng::installPhysics(e);
     e.setSceneFolder(std::string(GAME_DATA_DIR) + "/scenes");

@@ -1,14 +1,14 @@
 #include <gtest/gtest.h>
 
 #include "engine/engine.h"
-#include "progress/progress_classes.h"
+#include "modules/modules.h"
 #include "progress/static_variables.h"
 
 namespace {
 
 class StaticVariablesTest : public ::testing::Test {
  protected:
-  void SetUp() override { registerProgressClasses(); }
+  void SetUp() override { game::registerModules(); }
   void TearDown() override { eng::classes().resetStatics(); }
   eng::Engine e;
 };

@@ -3,11 +3,3 @@
 
 #include "engine/audio/audio_service.h"
 #include "engine/audio/audio_source.h"
-
-namespace eng {
-
-// Registers AudioSource with the class registry (once; later calls do
-// nothing). Call before loading scene data that uses it.
-void registerAudioClasses();
-
-}  // namespace eng

@@ -83,6 +83,4 @@ AudioService& audio() {
   return *s;
 }
 
-void registerAudioClasses() { classes().add<AudioSource>("AudioSource"); }
-
 }  // namespace eng

@@ -139,8 +139,5 @@ class PhysicsWorld final : public EngineService {
 PhysicsWorld& installPhysics(Engine& e);
 // The current engine's physics service; it must be installed.
 PhysicsWorld& physics();
-// Registers Rigidbody, Collider, BoxCollider, SphereCollider, CapsuleCollider
-// and WheeledVehicle with the class registry (idempotent).
-void registerPhysicsClasses();
 
 }  // namespace eng

@@ -250,13 +250,4 @@ PhysicsWorld& physics() {
   return *w;
 }
 
-void registerPhysicsClasses() {
-  classes().add<Rigidbody>("Rigidbody");
-  classes().add<Collider>("Collider");
-  classes().add<BoxCollider>("BoxCollider");
-  classes().add<SphereCollider>("SphereCollider");
-  classes().add<CapsuleCollider>("CapsuleCollider");
-  classes().add<WheeledVehicle>("WheeledVehicle");
-}
-
 }  // namespace eng

@@ -70,8 +70,24 @@ bool checkArguments(const OperationInfo& op, const ValueList& args, std::string&
 // Returns false with `err` set on an argument count or type mismatch.
 bool invoke(const OperationInfo& op, Component* self, const ValueList& args, Value* result, std::string& err);
 
+namespace detail {
+// The demangled type name without its namespaces, and with them.
+std::string demangle(const char* name);
+std::string qualifiedName(const char* name);
+template <class T>
+std::string registeredName() {
+  return demangle(typeid(T).name());
+}
+}  // namespace detail
+
 class ClassRegistry {
  public:
+  // Registers each class under its own type name without namespaces
+  // (`eng::Text` is "Text", `GamePlay` is "GamePlay"), running its `bind`.
+  // Registering a class again does nothing; a second class under a name that
+  // is taken is a contract error naming both.
+  template <class... T>
+  requires(sizeof...(T) > 0) void add() { (add<T>(detail::registeredName<T>()), ...); }
   template <class T>
   ClassInfo& add(const std::string& name);
 
@@ -156,6 +172,7 @@ OperationInfo makeOperation(const char* name, bool isStatic, std::function<R(Com
 
 template <class T>
 uint32_t hookMaskOf();
+
 }  // namespace detail
 
 // Lists a class's fields, statics and operations. Used in a class's
@@ -253,8 +270,9 @@ class ClassBinder {
   template <class R, class... A>
   ClassBinder& staticOp(const char* name, R (*fn)(A...)) {
     info_.operations.push_back(detail::makeOperation<R, std::decay_t<A>...>(
-        name, true,
-        std::function<R(Component*, std::decay_t<A>...)>([fn](Component*, std::decay_t<A>... a) -> R { return fn(a...); })));
+        name, true, std::function<R(Component*, std::decay_t<A>...)>([fn](Component*, std::decay_t<A>... a) -> R {
+          return fn(a...);
+        })));
     return *this;
   }
 
@@ -263,7 +281,9 @@ class ClassBinder {
 };
 
 template <class T>
-concept BindableClass = requires(ClassBinder<T>& b) { T::bind(b); };
+concept BindableClass = requires(ClassBinder<T>& b) {
+  T::bind(b);
+};
 
 }  // namespace eng
 

@@ -24,8 +24,6 @@ uint32_t hookMaskOf() {
   return m;
 }
 
-std::string demangle(const char* name);
-
 template <class T>
 concept HasBase = requires { typename T::Base; };
 }  // namespace detail

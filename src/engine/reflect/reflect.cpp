@@ -1,8 +1,10 @@
+#include <cxxabi.h>
 #include <algorithm>
 #include <cmath>
-#include <cxxabi.h>
 #include <sstream>
 
+#include "engine/core/assert.h"
+#include "engine/core/module.h"
 #include "engine/reflect/class_info.h"
 #include "engine/resources/resources.h"
 #include "engine/scene/scene_object.h"
@@ -38,18 +40,30 @@ bool Value::isUnsetRef() const {
 
 std::string Value::typeName() const {
   switch (v.index()) {
-    case 0: return "none";
-    case 1: return "bool";
-    case 2: return "int";
-    case 3: return "float";
-    case 4: return "string";
-    case 5: return "vector";
-    case 6: return "quaternion";
-    case 7: return "colour";
-    case 8: return "object";
-    case 9: return "component";
-    case 10: return "list";
-    case 11: return "vector2";
+    case 0:
+      return "none";
+    case 1:
+      return "bool";
+    case 2:
+      return "int";
+    case 3:
+      return "float";
+    case 4:
+      return "string";
+    case 5:
+      return "vector";
+    case 6:
+      return "quaternion";
+    case 7:
+      return "colour";
+    case 8:
+      return "object";
+    case 9:
+      return "component";
+    case 10:
+      return "list";
+    case 11:
+      return "vector2";
   }
   return "?";
 }
@@ -77,9 +91,7 @@ std::string Value::toString() const {
     std::string operator()(Rgba c) const {
       return "(" + num(c.r) + ", " + num(c.g) + ", " + num(c.b) + ", " + num(c.a) + ")";
     }
-    std::string operator()(const Ref<SceneObject>& r) const {
-      return r.get() ? "object:" + r.get()->path() : "none";
-    }
+    std::string operator()(const Ref<SceneObject>& r) const { return r.get() ? "object:" + r.get()->path() : "none"; }
     std::string operator()(const Ref<Component>& r) const {
       Component* c = r.get();
       return c ? c->classInfo().name + "@" + c->object().path() : "none";
@@ -150,11 +162,16 @@ bool setFromValueComponent(Ref<Component>& dst, const Value& v, const ClassInfo*
   return true;
 }
 
-std::string demangle(const char* name) {
+std::string qualifiedName(const char* name) {
   int status = 0;
   char* d = abi::__cxa_demangle(name, nullptr, nullptr, &status);
   std::string out = (status == 0 && d) ? d : name;
   std::free(d);
+  return out;
+}
+
+std::string demangle(const char* name) {
+  std::string out = qualifiedName(name);
   if (auto p = out.rfind("::"); p != std::string::npos) out = out.substr(p + 2);
   return out;
 }
@@ -214,15 +231,33 @@ bool checkArguments(const OperationInfo& op, const ValueList& args, std::string&
     int32_t n;
     bool ok = true;
     switch (t.kind) {
-      case Kind::Bool: ok = args[i].is<bool>(); break;
-      case Kind::Int: ok = args[i].toInt(n); break;
-      case Kind::Float: ok = args[i].toFloat(f); break;
-      case Kind::String: ok = args[i].is<std::string>(); break;
-      case Kind::Vec3: ok = args[i].is<Vec3>(); break;
-      case Kind::Vec2: ok = args[i].is<Vec2>(); break;
-      case Kind::Quat: ok = args[i].is<Quat>(); break;
-      case Kind::Rgba: ok = args[i].is<Rgba>(); break;
-      case Kind::Object: ok = args[i].isNone() || args[i].is<Ref<SceneObject>>() || args[i].is<Ref<Component>>(); break;
+      case Kind::Bool:
+        ok = args[i].is<bool>();
+        break;
+      case Kind::Int:
+        ok = args[i].toInt(n);
+        break;
+      case Kind::Float:
+        ok = args[i].toFloat(f);
+        break;
+      case Kind::String:
+        ok = args[i].is<std::string>();
+        break;
+      case Kind::Vec3:
+        ok = args[i].is<Vec3>();
+        break;
+      case Kind::Vec2:
+        ok = args[i].is<Vec2>();
+        break;
+      case Kind::Quat:
+        ok = args[i].is<Quat>();
+        break;
+      case Kind::Rgba:
+        ok = args[i].is<Rgba>();
+        break;
+      case Kind::Object:
+        ok = args[i].isNone() || args[i].is<Ref<SceneObject>>() || args[i].is<Ref<Component>>();
+        break;
       // The call itself cannot report a failed conversion, so references and
       // names that would not convert are refused here rather than passed on
       // as defaults.
@@ -243,7 +278,8 @@ bool checkArguments(const OperationInfo& op, const ValueList& args, std::string&
                : args[i].toInt(n);
         break;
       }
-      default: break;
+      default:
+        break;
     }
     if (!ok) {
       err = "argument " + std::to_string(i + 1) + " of " + op.name + ": expected " + t.name + ", found " +
@@ -267,6 +303,13 @@ bool invoke(const OperationInfo& op, Component* self, const ValueList& args, Val
 
 ClassInfo& ClassRegistry::insert(std::unique_ptr<ClassInfo> info) {
   ClassInfo* p = info.get();
+  if (auto it = byName_.find(p->name); it != byName_.end()) {
+    // Replacing the record would free it under every lookup that holds it.
+    std::string msg = "two classes registered as \"" + p->name +
+                      "\": " + detail::qualifiedName(it->second->type.name()) + " and " +
+                      detail::qualifiedName(p->type.name());
+    contractFailed("unique class name", __FILE__, __LINE__, msg.c_str());
+  }
   byType_[p->type] = p;
   order_.push_back(p);
   byName_[p->name] = std::move(info);
@@ -291,6 +334,14 @@ void ClassRegistry::resetStatics() {
 ClassRegistry& classes() {
   static ClassRegistry r;
   return r;
+}
+
+}  // namespace eng
+
+namespace eng {
+
+void registerModule(const Module& m) {
+  if (m.registerClasses) m.registerClasses(classes());
 }
 
 }  // namespace eng

@@ -7,11 +7,3 @@
 #include "engine/render/particle_system.h"
 #include "engine/render/render_service.h"
 #include "engine/render/renderer.h"
-
-namespace eng {
-
-// Registers Camera, Renderer, MeshFilter, Light and ParticleSystem with the
-// class registry (once; later calls do nothing).
-void registerRenderClasses();
-
-}  // namespace eng

@@ -7,11 +7,3 @@
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_service.h"
-
-namespace eng {
-
-// Registers Text, Image and Button with the class registry (once; later
-// calls do nothing). Call before loading scene data that uses them.
-void registerUiClasses();
-
-}  // namespace eng

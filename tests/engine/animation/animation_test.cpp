@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/animation/animation_classes.h"
+#include "engine/module.h"
 #include "engine/data/scene_builder.h"
 #include "engine/engine.h"
 
@@ -14,7 +15,7 @@ namespace {
 class AnimationTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    registerAnimationClasses();
+    eng::registerModule(eng::engineModule());
     log().clear();
   }
   // Builds one object from scene data and returns its component of class T.

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/module.h"
 #include "engine/audio/audio.h"
 #include "engine/data/scene_builder.h"
 
@@ -46,7 +47,7 @@ std::shared_ptr<const AudioClip> makeClip(const std::string& name, float length)
 class AudioTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    registerAudioClasses();
+    eng::registerModule(eng::engineModule());
     log().clear();
     svc.setOutput(std::make_unique<JournalOutput>(out));
     out.clear();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/module.h"
 #include "physics_fixture.h"
 
 using namespace eng;
@@ -96,7 +97,7 @@ TEST_F(PhysicsContacts, RemovingATouchingBodyEndsItsPairs) {
 
 TEST(PhysicsInstall, InstallTakesInComponentsAlreadyInTheWorld) {
   Engine e;
-  registerPhysicsClasses();
+  eng::registerModule(eng::engineModule());
   e.setFrameDuration(Time::kFixedStep);
   SceneObject& o = e.createObject("crate");
   o.setPosition({0, 5, 0});

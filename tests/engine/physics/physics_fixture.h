@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/module.h"
 #include "engine/core/log.h"
 #include "engine/engine.h"
 #include "engine/physics/physics.h"
@@ -64,7 +65,7 @@ inline bool logged(const std::string& part) {
 class PhysicsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    eng::registerPhysicsClasses();
+    eng::registerModule(eng::engineModule());
     e.setFrameDuration(eng::Time::kFixedStep);  // one physics step per frame
     world = &eng::installPhysics(e);
     journal().clear();

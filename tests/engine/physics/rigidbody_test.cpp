@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/module.h"
 #include "engine/data/scene_builder.h"
 #include "physics_fixture.h"
 
@@ -209,7 +210,7 @@ TEST_F(PhysicsBodies, SceneDataSetsFieldsAndBadValuesAreReportedAndReplaced) {
 // A small pile: the same inputs must give the same numbers, bit for bit.
 std::vector<Vec3> runPile() {
   Engine e;
-  registerPhysicsClasses();
+  eng::registerModule(eng::engineModule());
   e.setFrameDuration(Time::kFixedStep);
   installPhysics(e);
   SceneObject& g = e.createObject("ground");

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/module.h"
 #include "engine/data/scene_builder.h"
 #include "engine/engine.h"
 #include "engine/render/render.h"
@@ -36,7 +37,7 @@ struct Tint : ScriptComponent {
 class Render : public ::testing::Test {
  protected:
   void SetUp() override {
-    registerRenderClasses();
+    eng::registerModule(eng::engineModule());
     journal().clear();
     log().clear();
   }

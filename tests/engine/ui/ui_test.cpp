@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/module.h"
 #include "engine/data/scene_builder.h"
 #include "engine/engine.h"
 #include "engine/ui/ui.h"
@@ -57,7 +58,7 @@ struct Fader : ScriptComponent {
 class Ui : public ::testing::Test {
  protected:
   void SetUp() override {
-    registerUiClasses();
+    eng::registerModule(eng::engineModule());
     classes().add<UiTarget>("UiTarget");
     classes().add<Fader>("Fader");
     journal().clear();

@@ -7,7 +7,7 @@
 #include "packages/vehicles/follow_camera.h"
 #include "packages/vehicles/steering_settings.h"
 #include "packages/vehicles/traffic_car.h"
-#include "packages/vehicles/vehicle_classes.h"
+#include "modules/modules.h"
 #include "packages/vehicles/vehicle_controller.h"
 
 using namespace vehicles;
@@ -17,8 +17,7 @@ namespace {
 class VehiclesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    eng::registerPhysicsClasses();
-    registerVehicleClasses();
+    game::registerModules();
     eng::classes().resetStatics();
     eng::installInput(e);
     eng::installPhysics(e);

@@ -1,0 +1,8 @@
+#include "ads/module.h"
+
+#include "engine/reflect/class_info.h"
+
+const eng::Module& adsModule() {
+  static const eng::Module m{"ads", {"engine", "adnet"}, [](eng::ClassRegistry& r) { (void)r; }};
+  return m;
+}

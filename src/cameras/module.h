@@ -1,0 +1,7 @@
+#pragma once
+#include "engine/core/module.h"
+
+
+// The camera rigs of the scenes.
+const eng::Module& camerasModule();
+

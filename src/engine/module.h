@@ -1,0 +1,12 @@
+#pragma once
+// The engine's own module: every engine kind (widgets, render data, audio
+// sources, physics bodies and colliders, animators) and the engine services
+// (input, ui, render, audio, physics).
+
+#include "engine/core/module.h"
+
+namespace eng {
+
+const Module& engineModule();
+
+}  // namespace eng
