@@ -1,8 +1,12 @@
 #include "cameras/module.h"
 
+#include "cameras/camer_controller.h"
+#include "cameras/camera_look_at.h"
+#include "cameras/look_at_cam.h"
 #include "engine/reflect/class_info.h"
 
 const eng::Module& camerasModule() {
-  static const eng::Module m{"cameras", {"engine"}, [](eng::ClassRegistry& r) { (void)r; }};
+  static const eng::Module m{
+      "cameras", {"engine"}, [](eng::ClassRegistry& r) { r.add<CamerController, CameraLookAt, LookAtCam>(); }};
   return m;
 }

@@ -1,7 +1,5 @@
 #pragma once
 #include "engine/core/module.h"
 
-
 // The camera rigs of the scenes.
 const eng::Module& camerasModule();
-
