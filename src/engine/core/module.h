@@ -30,7 +30,7 @@ struct Module {
   // Registers the module's classes; runs once per registry.
   std::function<void(ClassRegistry&)> registerClasses;
   // Adds the module's services to a new engine; may be empty.
-  std::function<void(Engine&)> installServices;
+  std::function<void(Engine&)> installServices = nullptr;
 };
 
 // Registers the classes of one module (engine tests use this with the

@@ -128,6 +128,8 @@ void PhysicsCore::clearAll() {
   toAttach.clear();
   pairs.clear();
   stepPairs.clear();
+  nearPairs.clear();
+  lingering.clear();
   pending.clear();
 }
 
@@ -871,6 +873,7 @@ void PhysicsCore::step(float dt) {
   if (!(dt > 0)) return;
   sync();
   stepPairs.clear();
+  nearPairs.clear();
   stepping = true;
   // One Bullet step of exactly dt per call: dt / dt is 1 with no remainder.
   world.stepSimulation(dt, 1, dt);
@@ -893,19 +896,26 @@ void PhysicsCore::collectPairs() {
       const btManifoldPoint& p = m->getContactPoint(k);
       // Solid pairs count from penetration on; a trigger's overlap includes
       // touching.
+      // A solid pair that has begun stays in contact while its manifold keeps
+      // points (Bullet drops them past the contact-breaking distance): a body
+      // resting or pushing against another sways around distance 0, and
+      // that must not count as a new contact every few steps.
       const float d = p.getDistance();
-      if (trigger ? d > 0 : d >= 0) continue;
+      if (trigger && d > 0) continue;
+      const bool near = !trigger && d >= 0;
       const ColliderRec* c0 = w0->colliderAt(p.m_index0);
       const ColliderRec* c1 = w1->colliderAt(p.m_index1);
       if (!c0 || !c1 || c0 == c1 || (!c0->body && !c1->body)) continue;
       PairKey key{std::min(c0->id, c1->id), std::max(c0->id, c1->id), trigger};
-      if (!stepPairs.empty() && stepPairs.back() == key) continue;
-      stepPairs.push_back(key);
+      std::vector<PairKey>& into = near ? nearPairs : stepPairs;
+      if (!into.empty() && into.back() == key) continue;
+      into.push_back(key);
     }
   }
 }
 
 void PhysicsCore::endPairsOf(ColliderRec& c) {
+  std::erase_if(lingering, [&](const auto& e) { return e.first.a == c.id || e.first.b == c.id; });
   std::erase_if(pairs, [&](const PairKey& k) {
     if (k.a != c.id && k.b != c.id) return false;
     if (k.trigger) {
@@ -922,8 +932,26 @@ void PhysicsCore::endPairsOf(ColliderRec& c) {
 }
 
 void PhysicsCore::dispatch() {
+  // Near points keep a pair that was in contact after the last step; they
+  // never begin one.
+  for (const PairKey& k : nearPairs)
+    if (std::binary_search(pairs.begin(), pairs.end(), k)) stepPairs.push_back(k);
+  nearPairs.clear();
   std::sort(stepPairs.begin(), stepPairs.end());
   stepPairs.erase(std::unique(stepPairs.begin(), stepPairs.end()), stepPairs.end());
+  // A solid pair whose manifold emptied for a moment (a wheel bouncing on
+  // the obstacle, the solver pushing the bodies apart by a hair) lingers for
+  // a few steps before it ends, so pressing on does not begin it again.
+  size_t kept = stepPairs.size();
+  for (const PairKey& k : pairs) {
+    if (k.trigger || std::binary_search(stepPairs.begin(), stepPairs.begin() + kept, k)) continue;
+    int& missed = lingering[k];
+    if (++missed <= kContactGraceSteps) stepPairs.push_back(k);
+  }
+  std::erase_if(lingering, [&](const auto& e) {
+    return e.second > kContactGraceSteps || std::binary_search(stepPairs.begin(), stepPairs.begin() + kept, e.first);
+  });
+  std::inplace_merge(stepPairs.begin(), stepPairs.begin() + kept, stepPairs.end());
 
   std::vector<PhysicsEvent> events;
   events.swap(pending);

@@ -8,6 +8,7 @@
 #include <BulletDynamics/Vehicle/btRaycastVehicle.h>
 #include <array>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -107,6 +108,9 @@ struct VehicleRec {
   bool badInputReported = false;
 };
 
+// Fixed steps a solid pair may miss its contact points before it ends.
+inline constexpr int kContactGraceSteps = 3;
+
 struct PairKey {
   uint32_t a = 0, b = 0;  // a < b
   bool trigger = false;
@@ -153,6 +157,8 @@ struct PhysicsCore {
 
   std::vector<PairKey> pairs;         // as of the last step
   std::vector<PairKey> stepPairs;     // filled by the tick callback
+  std::vector<PairKey> nearPairs;     // solid pairs within breaking distance, not penetrating
+  std::map<PairKey, int> lingering;   // solid pairs of the last steps missing since, with the steps missed
   std::vector<PhysicsEvent> pending;  // exits of sides that left, for the next step
   bool stepping = false;
 
