@@ -45,29 +45,88 @@ Engine::~Engine() {
 
 void Engine::noEngine() { contractFailed("current_", __FILE__, __LINE__, "no engine"); }
 
+const char* phaseName(FramePhase p) {
+  switch (p) {
+    case FramePhase::None:
+      return "none";
+    case FramePhase::BeginFrame:
+      return "start of frame";
+    case FramePhase::Started:
+      return "started";
+    case FramePhase::PhysicsTick:
+      return "physicsTick";
+    case FramePhase::PhysicsStep:
+      return "physics step";
+    case FramePhase::Tick:
+      return "tick";
+    case FramePhase::Calls:
+      return "delayed calls";
+    case FramePhase::Routines:
+      return "routines";
+    case FramePhase::LateTick:
+      return "lateTick";
+    case FramePhase::Render:
+      return "render";
+    case FramePhase::Removals:
+      return "removals";
+    case FramePhase::SceneLoad:
+      return "scene load";
+    case FramePhase::EndFrame:
+      return "end of frame";
+    case FramePhase::Spawn:
+      return "spawn";
+    case FramePhase::Activation:
+      return "activation";
+    case FramePhase::Clear:
+      return "clear";
+  }
+  return "?";
+}
+
+void Engine::requireIdle(const char* operation) const {
+  if (phase_ == FramePhase::None) return;
+  std::string msg = std::string(operation) + " inside the " + phaseName(phase_) +
+                    " phase: hooks use remove() and loadScene(), which take effect at the end of the frame";
+  contractFailed("phase() == FramePhase::None", __FILE__, __LINE__, msg.c_str());
+}
+
 // ---------------------------------------------------------------- frame loop
 
 void Engine::frame() {
+  requireIdle("frame()");
   time_.frame_++;
   time_.unscaledDt_ = frameDuration_;
   time_.dt_ = frameDuration_ * time_.scale_;
   time_.now_ += time_.dt_;
   time_.unscaledNow_ += frameDuration_;
 
-  for (auto& s : services_) s.service->beginFrame();
+  {
+    PhaseScope p(*this, FramePhase::BeginFrame);  // 0
+    for (auto& s : services_) s.service->beginFrame();
+  }
   if (dirty_) rebuildLists();
 
   runStarted();     // 1
   runFixedSteps();  // 2
-  for (Component* c : tickList_)  // 3
-    if (c->live_) c->tick();
+  {
+    PhaseScope p(*this, FramePhase::Tick);  // 3
+    for (Component* c : tickList_)
+      if (c->live_) c->tick();
+  }
   runCalls();  // 4
   runRoutines();
-  for (Component* c : lateList_)  // 5
-    if (c->live_) c->lateTick();
-  for (auto& s : services_) s.service->renderPhase();  // 6
-  runRemovals(false);                                  // 7
-  performPendingLoad();
+  {
+    PhaseScope p(*this, FramePhase::LateTick);  // 5
+    for (Component* c : lateList_)
+      if (c->live_) c->lateTick();
+  }
+  {
+    PhaseScope p(*this, FramePhase::Render);  // 6
+    for (auto& s : services_) s.service->renderPhase();
+  }
+  runRemovals(false);                         // 7
+  performPendingLoad();                       // 8
+  PhaseScope p(*this, FramePhase::EndFrame);  // 9
   for (auto& s : services_) s.service->endFrame();
   store_->commitFrame();
 }
@@ -94,6 +153,7 @@ void Engine::rebuildLists() {
 
 void Engine::runStarted() {
   if (startQueue_.empty()) return;
+  PhaseScope phase(*this, FramePhase::Started);
   std::vector<Ref<Component>> queue;
   queue.swap(startQueue_);
   for (auto& r : queue) {
@@ -112,9 +172,15 @@ void Engine::runFixedSteps() {
   while (time_.fixedAccumulator_ + kTimeSlack >= step) {
     time_.fixedAccumulator_ -= step;
     time_.inFixedStep_ = true;
-    for (Component* c : physicsList_)
-      if (c->live_) c->physicsTick();
-    for (auto& s : services_) s.service->physicsStep(Time::kFixedStep);
+    {
+      PhaseScope p(*this, FramePhase::PhysicsTick);
+      for (Component* c : physicsList_)
+        if (c->live_) c->physicsTick();
+    }
+    {
+      PhaseScope p(*this, FramePhase::PhysicsStep);
+      for (auto& s : services_) s.service->physicsStep(Time::kFixedStep);
+    }
     time_.inFixedStep_ = false;
   }
   if (time_.fixedAccumulator_ < 0) time_.fixedAccumulator_ = 0;
@@ -156,6 +222,7 @@ void Engine::runCalls() {
   for (auto& k : calls_)
     if (k.due <= time_.now_ + kTimeSlack) due.push_back(k.seq);
   if (due.empty()) return;
+  PhaseScope phase(*this, FramePhase::Calls);
   std::vector<Call> fire;
   for (auto& k : calls_)
     if (std::find(due.begin(), due.end(), k.seq) != due.end()) fire.push_back(k);
@@ -209,6 +276,8 @@ void Engine::stopRoutines(Component& c) {
 }
 
 void Engine::runRoutines() {
+  if (routines_.empty()) return;
+  PhaseScope phase(*this, FramePhase::Routines);
   size_t n = routines_.size();  // routines started during this phase wait for the next
   // Deactivation and removal mark their routines dead (stopRoutines), so a
   // routine still alive here has an active owner.
@@ -219,14 +288,28 @@ void Engine::runRoutines() {
       continue;
     }
     TimedRoutine::Handle h = routines_[i].handle;
+    if (h.done()) {  // ended by a throw out of it (a caught contract error)
+      routines_[i].dead = anyDead = true;
+      continue;
+    }
     auto& p = h.promise();
     bool wake = false;
     switch (p.wait) {
-      case WaitKind::None: wake = true; break;
-      case WaitKind::Seconds: wake = time_.now_ + kTimeSlack >= p.wakeAt; break;
-      case WaitKind::RealSeconds: wake = time_.unscaledNow_ + kTimeSlack >= p.wakeAt; break;
-      case WaitKind::Frame: wake = time_.frame_ >= p.wakeFrame; break;
-      case WaitKind::Until: wake = !p.until || p.until(); break;
+      case WaitKind::None:
+        wake = true;
+        break;
+      case WaitKind::Seconds:
+        wake = time_.now_ + kTimeSlack >= p.wakeAt;
+        break;
+      case WaitKind::RealSeconds:
+        wake = time_.unscaledNow_ + kTimeSlack >= p.wakeAt;
+        break;
+      case WaitKind::Frame:
+        wake = time_.frame_ >= p.wakeFrame;
+        break;
+      case WaitKind::Until:
+        wake = !p.until || p.until();
+        break;
     }
     if (!wake) continue;
     Component* owner = routines_[i].owner.get();
@@ -253,6 +336,7 @@ void Engine::runRoutines() {
 void Engine::refreshComponent(Component& c) {
   SceneObject& o = *c.object_;
   if (!o.inWorld_) return;
+  PhaseScope phase(*this, FramePhase::Activation, true);
   bool active = o.activeInHierarchy();
   if (active && !c.createdDone_) {
     c.createdDone_ = true;
@@ -272,15 +356,20 @@ void Engine::refreshComponent(Component& c) {
 }
 
 void Engine::refreshTree(SceneObject& o) {
+  PhaseScope phase(*this, FramePhase::Activation, true);
   Ref<SceneObject> keep(&o);
   for (size_t i = 0; i < o.components_.size(); ++i) {
     refreshComponent(*o.components_[i]);
     if (!keep) return;
   }
-  for (size_t i = 0; i < o.children_.size(); ++i) refreshTree(*o.children_[i]);
+  for (size_t i = 0; i < o.children_.size(); ++i) {
+    refreshTree(*o.children_[i]);
+    if (!keep) return;
+  }
 }
 
 void Engine::adoptRoots(std::vector<std::unique_ptr<SceneObject>> objs) {
+  PhaseScope phase(*this, FramePhase::Spawn, true);
   std::vector<Ref<SceneObject>> added;
   for (auto& o : objs) {
     std::function<void(SceneObject&)> mark = [&](SceneObject& x) {
@@ -351,6 +440,7 @@ void Engine::remove(Component& c, float delay) {
 
 void Engine::runRemovals(bool all) {
   if (removals_.empty()) return;
+  PhaseScope phase(*this, FramePhase::Removals);
   std::vector<Removal> due;
   std::erase_if(removals_, [&](const Removal& r) {
     if (all || r.due <= time_.now_ + kTimeSlack) {
@@ -416,6 +506,8 @@ void Engine::destroyComponent(Component& c) {
 }
 
 void Engine::clearWorld() {
+  requireIdle("clearWorld()");
+  PhaseScope phase(*this, FramePhase::Clear);
   removals_.clear();
   while (!roots_.empty()) destroyObject(*roots_.back());
   pendingLoad_.reset();
@@ -537,12 +629,15 @@ void Engine::performPendingLoad() {
   if (!pendingLoad_) return;
   LoadRequest req = *pendingLoad_;
   pendingLoad_.reset();
+  PhaseScope phase(*this, FramePhase::SceneLoad);
   SceneLoadResult r = loadSceneFile(req.name, req.index);
   if (!r.ok) logError(r.error);
 }
 
 SceneLoadResult Engine::loadSceneNow(const std::string& name) {
+  requireIdle("loadSceneNow()");
   pendingLoad_.reset();
+  PhaseScope phase(*this, FramePhase::SceneLoad);
   return loadSceneFile(name, buildIndexOf(name));
 }
 

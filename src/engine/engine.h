@@ -3,16 +3,35 @@
 // the routines, removals, scene loads and the store, and hosts the services.
 //
 // One frame (`frame()`), in this order:
+//   0. services' start of frame (input sampling)
 //   1. `started` for components that need it
 //   2. fixed steps of 0.02 scaled s: `physicsTick` on every component, then
-//      each service's physics step (which dispatches contact/zone hooks)
+//      each service's physics step (the simulation step, then the contact and
+//      zone hooks it collected)
 //   3. `tick`
 //   4. due delayed calls, then due routines
 //   5. `lateTick`
 //   6. services' render phase (visibility hooks, `postProcess`)
-//   7. due removals take effect
-//   then a requested scene load, then the store commits the frame.
+//   7. due removals take effect (`disabled` hooks, then the objects go)
+//   8. a requested scene load (the old scene's objects go, the new ones get
+//      `created`/`enabled`, then `sceneLoaded`)
+//   9. services' end of frame, then the store commits the frame
 // Objects created during a frame get their frame hooks from the next frame.
+//
+// What each phase allows. Every hook (in a frame, in a spawn, in a load, in an
+// activation change) may read anything, spawn, create objects and components,
+// activate and deactivate, schedule and cancel calls, start and stop
+// routines, and ask for the deferred forms: `remove` (takes effect in 7 of
+// this frame, or when its delay is up) and `loadScene` (takes effect in 8).
+// Refused with a contract error naming the phase while the engine is inside
+// any phase 0-9, a spawn, a load, an activation change or a clear (the
+// operations free what the running phase walks):
+//   - `clearWorld`
+//   - `loadSceneNow` (the immediate load)
+//   - `frame` / `runFrames` (a frame inside a frame)
+// Refused during the simulation step of 2 (the physics facade checks it):
+// adding or removing bodies, colliders and vehicles, changing gravity or the
+// layer matrix; the contact and zone hooks run after it and may do all that.
 
 #include <functional>
 #include <memory>
@@ -49,6 +68,28 @@ class EngineService {
   virtual void reset() {}
 };
 
+// Where the engine is, for the contract errors of operations that a running
+// phase forbids (see the frame-order comment above).
+enum class FramePhase : uint8_t {
+  None,  // between frames, no hook running
+  BeginFrame,
+  Started,
+  PhysicsTick,
+  PhysicsStep,
+  Tick,
+  Calls,
+  Routines,
+  LateTick,
+  Render,
+  Removals,
+  SceneLoad,
+  EndFrame,
+  Spawn,       // the hooks of a spawn or of adopted objects
+  Activation,  // the hooks of an activation change between frames
+  Clear,       // the hooks of clearing the world
+};
+const char* phaseName(FramePhase p);
+
 struct SceneLoadResult {
   bool ok = false;
   std::string error;
@@ -75,6 +116,8 @@ class Engine {
   void setFrameDuration(double s) { frameDuration_ = s; }
   double frameDuration() const { return frameDuration_; }
   Time& time() { return time_; }
+  // None between frames; otherwise what the engine is running now.
+  FramePhase phase() const { return phase_; }
 
   // --- objects ---
   // A new empty active root object in the world.
@@ -165,7 +208,8 @@ class Engine {
   // Changes whenever objects or components are added, removed or re-parented;
   // services key their cached lists on it.
   uint64_t structureVersion() const { return structureVersion_; }
-  // Drops every object without ceremony-free shortcuts: hooks run.
+  // Drops every object, with their hooks. Between frames only (the runner,
+  // the app's quit); hooks use `remove`.
   void clearWorld();
 
  private:
@@ -191,6 +235,25 @@ class Engine {
     std::unique_ptr<EngineService> service;
   };
 
+  // Enters a phase for its lifetime. `nested` scopes (spawn, activation,
+  // clear) keep the phase they run inside, if any, so errors name the frame
+  // phase.
+  class PhaseScope {
+   public:
+    PhaseScope(Engine& e, FramePhase p, bool nested = false) : e_(e), previous_(e.phase_) {
+      if (!nested || previous_ == FramePhase::None) e.phase_ = p;
+    }
+    ~PhaseScope() { e_.phase_ = previous_; }
+    PhaseScope(const PhaseScope&) = delete;
+    PhaseScope& operator=(const PhaseScope&) = delete;
+
+   private:
+    Engine& e_;
+    FramePhase previous_;
+  };
+  // A contract error unless the engine is between frames with no hook running.
+  void requireIdle(const char* operation) const;
+
   SceneObject* spawnFailed(const std::string& error);
   SceneObject* adoptSpawned(std::unique_ptr<SceneObject> root, Vec3 position, Quat rotation);
   void rebuildLists();
@@ -209,6 +272,7 @@ class Engine {
   static inline Engine* current_ = nullptr;
 
   Time time_;
+  FramePhase phase_ = FramePhase::None;
   double nextCallDue_ = 0;  // no call is due before this
   double frameDuration_ = 1.0 / 60.0;
   std::vector<std::unique_ptr<SceneObject>> roots_;

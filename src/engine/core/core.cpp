@@ -7,10 +7,26 @@
 
 namespace eng {
 
+namespace {
+ContractHandler contractHandler = nullptr;
+
+[[noreturn]] void throwViolation(const ContractFailure& f) { throw ContractViolation(f.message); }
+}  // namespace
+
+ContractHandler setContractHandler(ContractHandler h) {
+  ContractHandler old = contractHandler;
+  contractHandler = h;
+  return old;
+}
+
 void contractFailed(const char* expr, const char* file, int line, const char* msg) {
+  if (contractHandler) contractHandler(ContractFailure{expr, file, line, msg});
   std::fprintf(stderr, "%s:%d: contract broken: %s (%s)\n", file, line, msg, expr);
   std::abort();
 }
+
+ContractTrap::ContractTrap() : previous_(setContractHandler(throwViolation)) {}
+ContractTrap::~ContractTrap() { setContractHandler(previous_); }
 
 void Log::write(LogLevel level, std::string text) {
   lines_.push_back({level, std::move(text)});

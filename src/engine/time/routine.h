@@ -27,13 +27,13 @@ class TimedRoutine {
     uint64_t wakeFrame = 0;
     std::function<bool()> until;
 
-    TimedRoutine get_return_object() {
-      return TimedRoutine(std::coroutine_handle<promise_type>::from_promise(*this));
-    }
+    TimedRoutine get_return_object() { return TimedRoutine(std::coroutine_handle<promise_type>::from_promise(*this)); }
     std::suspend_always initial_suspend() noexcept { return {}; }
     std::suspend_always final_suspend() noexcept { return {}; }
     void return_void() {}
-    void unhandled_exception() { std::terminate(); }
+    // Game code throws nothing; a contract trap's throw in a test reaches
+    // the resumer, and the routine counts as ended.
+    void unhandled_exception() { throw; }
   };
   using Handle = std::coroutine_handle<promise_type>;
 
