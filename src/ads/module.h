@@ -1,7 +1,5 @@
 #pragma once
 #include "engine/core/module.h"
 
-
 // The ad manager.
 const eng::Module& adsModule();
-

@@ -11,6 +11,7 @@
 #include "engine/core/random.h"
 #include "engine/physics/collider.h"
 #include "engine/platform/url_opener.h"
+#include "packages/adnet/ad_clients.h"
 
 namespace app {
 
@@ -635,7 +636,13 @@ CommandResult Session::show() {
       }
     }
   });
-  if (shown == 0) out_ << "  (no text or button is shown)\n";
+  // Ads are drawn over the game by their network, not as widgets.
+  if (adnet::AdClients* ads = adnet::clients())
+    for (const std::string& a : ads->onScreen()) {
+      out_ << "  ad     " << a << "\n";
+      ++shown;
+    }
+  if (shown == 0) out_ << "  (no text, button or ad is shown)\n";
   return ok();
 }
 

@@ -6,6 +6,7 @@
 #include "engine/physics/physics.h"
 #include "engine/reflect/class_info.h"
 #include "engine/render/render.h"
+#include "engine/scene/scene_events.h"
 #include "engine/ui/ui.h"
 
 namespace eng {
@@ -15,6 +16,7 @@ const Module& engineModule() {
                         {},
                         [](ClassRegistry& r) {
                           r.add<Text, Image, Button>();
+                          r.add<SceneEvents>();
                           r.add<Camera, Renderer, MeshFilter, Light, ParticleSystem>();
                           r.add<AudioSource>();
                           r.add<Rigidbody, Collider, BoxCollider, SphereCollider, CapsuleCollider, WheeledVehicle>();

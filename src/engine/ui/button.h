@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "engine/reflect/class_info.h"
+#include "engine/scene/bindings.h"
 
 namespace eng {
 
@@ -36,15 +37,8 @@ class Button : public Component {
   // fired. Any frame phase may press.
   bool press();
 
-  // A parsed binding: what `press` calls.
-  struct Binding {
-    std::string text;
-    const ClassInfo* cls = nullptr;
-    const OperationInfo* op = nullptr;
-    ValueList args;
-  };
-  // Parses and checks one binding string against the class registry; false
-  // with `err` set when it cannot be called.
+  // A parsed binding: what `press` calls (engine/scene/bindings.h).
+  using Binding = eng::Binding;
   static bool parseBinding(const std::string& text, Binding& out, std::string& err);
 
   void created() override { refreshBindings(); }
