@@ -28,25 +28,20 @@ void StartMenu::open(const std::string& name) {
 void StartMenu::OpenDriving() { open(drivingScene); }
 void StartMenu::OpenFighting() { open(fightingScene); }
 void StartMenu::OpenExplosionDemo() { open(explosionDemoScene); }
-
-void StartMenu::OpenExploration() {
-  const auto& list = eng::engine().buildList();
-  if (explorationIndex < 0 || explorationIndex >= static_cast<int>(list.size())) {
-    eng::logInfo("Scene " + std::to_string(explorationIndex) + " is not in this build yet");
-    return;
-  }
-  open(list[static_cast<size_t>(explorationIndex)]);
-}
+void StartMenu::OpenExploration() { open(explorationScene); }
+void StartMenu::OpenCameraRigs() { open(cameraRigsScene); }
 
 void StartMenu::bind(eng::ClassBinder<StartMenu>& b) {
   b.field("drivingScene", &StartMenu::drivingScene)
       .field("fightingScene", &StartMenu::fightingScene)
-      .field("explorationIndex", &StartMenu::explorationIndex)
+      .field("explorationScene", &StartMenu::explorationScene)
       .field("explosionDemoScene", &StartMenu::explosionDemoScene)
+      .field("cameraRigsScene", &StartMenu::cameraRigsScene)
       .op("OpenDriving", &StartMenu::OpenDriving)
       .op("OpenFighting", &StartMenu::OpenFighting)
       .op("OpenExploration", &StartMenu::OpenExploration)
-      .op("OpenExplosionDemo", &StartMenu::OpenExplosionDemo);
+      .op("OpenExplosionDemo", &StartMenu::OpenExplosionDemo)
+      .op("OpenCameraRigs", &StartMenu::OpenCameraRigs);
 }
 
 }  // namespace app

@@ -15,13 +15,16 @@ class StartMenu : public eng::ScriptComponent {
  public:
   std::string drivingScene = "Splash";
   std::string fightingScene = "CharacterSelection";
-  int explorationIndex = 1;  // the exploration world's boot scene
+  // The boot scene that sets up the exploration and goes on to its world.
+  std::string explorationScene = "ExplorationBoot";
   std::string explosionDemoScene = "ExplosionDemo";
+  std::string cameraRigsScene = "CameraRigs";
 
   void OpenDriving();
   void OpenFighting();
   void OpenExploration();
   void OpenExplosionDemo();
+  void OpenCameraRigs();
 
   // The line logged for a scene that is not there.
   static std::string missingSceneLine(const std::string& name);

@@ -106,7 +106,8 @@ TEST(StartMenuTest, AButtonWhoseSceneExistsLoadsItAfterTheFrame) {
   app_test::registerFixtureClasses();
   dir.write("build.json", R"({"scenes": ["Menu", "World", "Target"]})");
   dir.write("Menu.json", R"({"objects": [{"name": "Menu", "components": [
-      {"class": "StartMenu", "drivingScene": "Target", "fightingScene": "Absent", "explorationIndex": 1},
+      {"class": "StartMenu", "drivingScene": "Target", "fightingScene": "Absent",
+       "explorationScene": "World"},
       {"class": "Button", "bindings": ["StartMenu OpenDriving"]}]}]})");
   dir.write("Target.json", R"({"objects": [{"name": "Arrived"}]})");
   dir.write("World.json", R"({"objects": [{"name": "Outside"}]})");
@@ -123,11 +124,11 @@ expect count name Arrived == 1
 load Menu
 call StartMenu.OpenExploration
 frames 1
-expect scene.index == 1
+expect scene.name == "World"
 load Menu
-set StartMenu.explorationIndex 9
+set StartMenu.explorationScene "Nowhere"
 call StartMenu.OpenExploration
-expect log "Scene 9 is not in this build yet"
+expect log "Scene \"Nowhere\" is not in this build yet"
 )",
                                o);
   EXPECT_TRUE(r.ok) << r.out;
