@@ -82,16 +82,22 @@ TEST(TerminalTest, AStoreFileThatCannotBeUsedIsKeptAndReported) {
 TEST(StartMenuTest, EachButtonOpensItsSceneOrLogsThatItIsMissing) {
   auto r = app_test::runScript(R"(load Start
 expect scene.index == 0
-expect count class Button == 4
+expect count class Button == 5
 expect object:Canvas/Title.Text.text == "Twin Mode"
 press object:Canvas/FightingButton
-press object:Canvas/ExplorationButton
 press object:Canvas/ExplosionDemoButton
 frames 1
 expect scene.name == "Start"
 expect log "Scene \"CharacterSelection\" is not in this build yet"
-expect log "Scene \"ExplorationWorld\" is not in this build yet"
 expect log "Scene \"ExplosionDemo\" is not in this build yet"
+press object:Canvas/CameraRigsButton
+frames 1
+expect scene.name == "CameraRigs"
+load Start
+press object:Canvas/ExplorationButton
+frames 1
+expect scene.name == "ExplorationBoot"
+load Start
 press object:Canvas/DrivingButton
 frames 1
 expect scene.name == "Splash"
