@@ -1,6 +1,8 @@
 // The engine services of this build, added to each new engine, and the
 // runner's bridges into them.
 
+#include <cmath>
+
 #include "app/reference.h"
 #include "app/service_bridge.h"
 #include "engine/animation/animation_classes.h"
@@ -47,6 +49,20 @@ void bindInput() {
     return scripted().setButton(name, p == Press::Down);
   };
   in.releaseAll = [] { scripted().releaseAll(); };
+
+  // The fighting game's combat actions and held direction are named inputs
+  // of the engine's input service; its input manager reads them with the
+  // keys. With no fighter in the scene they simply go unread.
+  CombatInputBridge& combat = bridges().combat;
+  combat.action = [](const std::string& action, std::string&) {
+    scripted().pressAction(action);
+    return true;
+  };
+  combat.move = [](float x, float y, std::string& err) {
+    if (!std::isfinite(x) || !std::isfinite(y)) return err = "the direction must be finite numbers", false;
+    scripted().setDirection(eng::Vec2{x, y});
+    return true;
+  };
 }
 
 // `Renderer.material.color` (the main colour) and `.material._Name` (a named

@@ -5,7 +5,8 @@
 // until the part that serves it exists in the build; the runner then fails
 // the command with "... is not available in this build" instead of
 // pretending. `installServices` adds the services to a new engine and fills
-// the entries; the fighting framework fills `combat` when it registers.
+// the entries; `combat` goes to the input service's named actions and
+// direction, which the fighting framework's input manager reads.
 //
 // Main thread only; entries are called between frames.
 

@@ -14,8 +14,7 @@
 // Besides the scenario language the session understands `help` and `quit`;
 // `call` prints what an operation returns; `set` also takes one float of a
 // vector (`.position.y`), `.rotation`, `.layer`; `input`/`move` go to the
-// fighting framework's hook in service_bridge.h and fail as "not available
-// in this build" until it is filled.
+// input service's named actions and held direction (service_bridge.h).
 
 #include <cstdint>
 #include <iosfwd>

@@ -47,6 +47,16 @@ void InputService::beginFrame() {
                      (b.mouseButton >= 0 && cur_.mouseButtons[static_cast<size_t>(b.mouseButton)]);
   }
 
+  direction_.reset();
+  if (cur_.direction) {
+    Vec2 d = *cur_.direction;
+    if (!std::isfinite(d.x) || !std::isfinite(d.y)) {
+      reportOnce("Input: the held direction is not a number; read as (0, 0)");
+      d = {};
+    }
+    direction_ = Vec2{std::fmax(-1.0f, std::fmin(1.0f, d.x)), std::fmax(-1.0f, std::fmin(1.0f, d.y))};
+  }
+
   Vec3 moved = havePrevMouse_ ? cur_.mousePosition - prev_.mousePosition : Vec3{};
   havePrevMouse_ = true;
   const float fromKeys[kAxisCount] = {
@@ -72,8 +82,15 @@ void InputService::beginFrame() {
   }
 }
 
+bool InputService::actionPressed(std::string_view name) const {
+  for (const std::string& a : cur_.actions)
+    if (a == name) return true;
+  return false;
+}
+
 void InputService::reset() {
   prev_ = cur_ = InputState{};
+  direction_.reset();
   havePrevMouse_ = false;
   buttonsBefore_.reset();
   buttonsNow_.reset();

@@ -72,6 +72,13 @@ class InputService : public EngineService {
   bool getButtonDown(std::string_view name) const;
   bool getButtonUp(std::string_view name) const;
 
+  // A game's named actions pressed in this frame (see InputState::actions).
+  bool actionPressed(std::string_view name) const;
+  const std::vector<std::string>& actionsPressed() const { return cur_.actions; }
+  // The 2D direction the source holds (screen axes), if any; values outside
+  // -1..1 are clamped and a non-finite one reads as (0, 0).
+  std::optional<Vec2> direction() const { return direction_; }
+
   // Device acceleration in g (0 without a device).
   Vec3 acceleration() const { return cur_.acceleration; }
 
@@ -90,6 +97,7 @@ class InputService : public EngineService {
   bool havePrevMouse_ = false;
   std::bitset<kInputButtonCount> buttonsBefore_, buttonsNow_;
   std::array<float, kAxisCount> axes_{};
+  std::optional<Vec2> direction_;
   mutable std::set<std::string> reported_;
 };
 

@@ -7,8 +7,11 @@
 #include <array>
 #include <bitset>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "engine/input/input_names.h"
+#include "engine/math/vec2.h"
 #include "engine/math/vec3.h"
 
 namespace eng {
@@ -25,6 +28,13 @@ struct InputState {
   std::array<std::optional<float>, kAxisCount> axes;
   Vec3 mousePosition;  // screen pixels from the bottom left, z = 0
   Vec3 acceleration;   // device acceleration in g
+  // A game's named actions pressed in this frame ("PUNCH"), each once, in the
+  // order they were pressed. Names are the game's; the engine gives them no
+  // meaning.
+  std::vector<std::string> actions;
+  // A held 2D direction in screen axes (x right, y up / away from the
+  // camera), when the source holds one.
+  std::optional<Vec2> direction;
 };
 
 class InputSource {

@@ -125,6 +125,21 @@ bool ScriptedInput::clearAxis(std::string_view name) {
   return true;
 }
 
+void ScriptedInput::pressAction(std::string_view name) {
+  std::lock_guard lock(mutex_);
+  actions_.emplace_back(name);
+}
+
+void ScriptedInput::setDirection(Vec2 d) {
+  std::lock_guard lock(mutex_);
+  direction_ = d;
+}
+
+void ScriptedInput::clearDirection() {
+  std::lock_guard lock(mutex_);
+  direction_.reset();
+}
+
 void ScriptedInput::setMousePosition(Vec3 p) {
   std::lock_guard lock(mutex_);
   mousePosition_ = {p.x, p.y, 0};
@@ -143,6 +158,8 @@ void ScriptedInput::releaseAll() {
   axes_ = {};
   mousePosition_ = {};
   acceleration_ = {};
+  actions_.clear();
+  direction_.reset();
 }
 
 void ScriptedInput::poll(InputState& state) {
@@ -153,6 +170,18 @@ void ScriptedInput::poll(InputState& state) {
   state.axes = axes_;
   state.mousePosition = mousePosition_;
   state.acceleration = acceleration_;
+  state.direction = direction_;
+  // Each name at most once per frame; repeats stay queued, in order.
+  std::deque<std::string> later;
+  for (std::string& a : actions_) {
+    bool seen = false;
+    for (const std::string& s : state.actions) seen = seen || s == a;
+    if (seen)
+      later.push_back(std::move(a));
+    else
+      state.actions.push_back(std::move(a));
+  }
+  actions_ = std::move(later);
 }
 
 }  // namespace eng

@@ -9,7 +9,9 @@
 // Named setters return false and log a line naming the name when it is
 // unknown; nothing changes then.
 
+#include <deque>
 #include <mutex>
+#include <string>
 #include <string_view>
 
 #include "engine/input/input_source.h"
@@ -39,11 +41,20 @@ class ScriptedInput : public InputSource {
   void clearAxis(Axis a);
   bool clearAxis(std::string_view name);
 
+  // A named game action pressed for one frame: the first frame polled after
+  // it. The same name pressed again waits for the next frame, so two presses
+  // are two frames with the action in each.
+  void pressAction(std::string_view name);
+  // Holds a 2D direction until changed or cleared; (0, 0) is held too (the
+  // player lets go).
+  void setDirection(Vec2 d);
+  void clearDirection();
+
   void setMousePosition(Vec3 p);
   void setAcceleration(Vec3 a);
 
-  // Nothing held, no taps waiting, no axis values, mouse and accelerometer
-  // back to zero.
+  // Nothing held, no taps or actions waiting, no axis values or direction,
+  // mouse and accelerometer back to zero.
   void releaseAll();
 
   void poll(InputState& state) override;
@@ -66,6 +77,8 @@ class ScriptedInput : public InputSource {
   std::array<std::optional<float>, kAxisCount> axes_{};
   Vec3 mousePosition_;
   Vec3 acceleration_;
+  std::deque<std::string> actions_;
+  std::optional<Vec2> direction_;
 };
 
 }  // namespace eng

@@ -232,6 +232,41 @@ struct FixedSource : InputSource {
   void poll(InputState& s) override { s.keys[indexOf(Key::Q)] = true; }
 };
 
+// Named actions are one-frame presses; a repeat of the same name waits a
+// frame, another name shares it. The direction is held until changed,
+// clamped, and a non-finite one reads as zero.
+TEST_F(InputTest, NamedActionsLastOneFrameAndTheDirectionIsHeld) {
+  std::string trace;
+  auto frame = [&] {
+    e.frame();
+    trace += "[";
+    for (const std::string& a : in.actionsPressed()) trace += a + " ";
+    trace += "]";
+  };
+  script.pressAction("PUNCH");
+  script.pressAction("PUNCH");
+  script.pressAction("KICK");
+  frame();
+  frame();
+  frame();
+  EXPECT_EQ(trace, "[PUNCH KICK ][PUNCH ][]");
+  EXPECT_FALSE(in.actionPressed("PUNCH"));
+
+  EXPECT_FALSE(in.direction().has_value());
+  script.setDirection({3, -0.5f});
+  e.frame();
+  e.frame();
+  ASSERT_TRUE(in.direction().has_value());
+  EXPECT_EQ(*in.direction(), Vec2(1, -0.5f));
+  script.setDirection({NAN, 1});
+  e.frame();
+  EXPECT_EQ(*in.direction(), Vec2(0, 0));
+  EXPECT_EQ(logged("Input: the held direction is not a number; read as (0, 0)"), 1);
+  script.releaseAll();
+  e.frame();
+  EXPECT_FALSE(in.direction().has_value());
+}
+
 TEST_F(InputTest, ServicePollsWhicheverSourceIsSet) {
   in.setSource(std::make_unique<FixedSource>());
   e.frame();

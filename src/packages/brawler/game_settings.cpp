@@ -1,0 +1,27 @@
+#include "packages/brawler/game_settings.h"
+
+#include "engine/core/log.h"
+#include "engine/data/scene_builder.h"
+#include "engine/resources/resources.h"
+#include "engine/scene/scene_object.h"
+
+namespace brawler {
+
+std::optional<GameSettings> GameSettings::load() {
+  auto t = eng::resources().getTemplate("GameSettings");
+  if (!t) return std::nullopt;
+  // Built off-world: the settings are read, never placed in a scene.
+  eng::BuiltObject built = eng::SceneBuilder::instantiate(*t);
+  if (!built.root) {
+    eng::logError(built.error);
+    return std::nullopt;
+  }
+  auto* holder = built.root->getComponent<GameSettingsAsset>();
+  if (!holder) {
+    eng::logError("brawler: the resource \"GameSettings\" has no GameSettingsAsset on its root");
+    return std::nullopt;
+  }
+  return holder->settings;
+}
+
+}  // namespace brawler
