@@ -1,6 +1,7 @@
 #include "driving/game_over.h"
 
 #include "driving/scene_helpers.h"
+#include "progress/static_variables.h"
 
 using driving::buttonSound;
 using driving::setActive;
@@ -39,8 +40,17 @@ void GameOver::started() {
 void GameOver::NextButton() {
   buttonSound();
   eng::gameTime().setTimeScale(1);
+  if (afterLastLevel()) return;
   eng::store().addInt("Levels", 1);
   eng::engine().loadScene("GamePlay");
+}
+
+bool GameOver::afterLastLevel() {
+  // There is no level after the last one: a run of it would drop the car
+  // into nothing for the whole countdown. The level screen is the way on.
+  if (static_cast<int64_t>(eng::store().getInt("Levels")) + 1 < StaticVariables::MaxLevels) return false;
+  eng::engine().loadScene("LevelSelection");
+  return true;
 }
 
 void GameOver::RestartButton() {
@@ -69,6 +79,7 @@ void GameOver::RateusNoBtn() {
 void GameOver::loadLevel() {
   eng::SaveStore& s = eng::store();
   if (s.getInt("UnlockedLevel") == s.getInt("Levels")) s.addInt("UnlockedLevel", 1);
+  if (afterLastLevel()) return;
   s.addInt("Levels", 1);
   eng::engine().loadScene("GamePlay");
 }

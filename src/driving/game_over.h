@@ -31,4 +31,6 @@ class GameOver : public eng::ScriptComponent {
 
  private:
   void loadLevel();
+  // After the last level, loads the level screen instead and says so.
+  bool afterLastLevel();
 };

@@ -42,6 +42,9 @@ using driving::setActive;
 using driving::setText;
 
 void GamePlay::started() {
+  // A run ended from the pause menu leaves the listener muted; every run
+  // starts with sound, as the level screen does.
+  setListenerVolume(1);
   setText(objText, "Avoid collision with wall, enemy dogs & sea animals to safely reach at finish point");
   // Looked up before any vehicle is switched: the object tagged "Player" is
   // the common parent that carries the chosen vehicle to the spawn point.

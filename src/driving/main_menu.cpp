@@ -45,11 +45,15 @@ void MainMenu::SettingBtn() {
 
 void MainMenu::BtnControl() {
   buttonSound();
+  // Reached from a paused run's menu the clock may still stand; the garage
+  // needs it running, as the play button does.
+  eng::gameTime().setTimeScale(1);
   eng::engine().loadScene("VehicleSelection");
 }
 
 void MainMenu::SteeringControl() {
   buttonSound();
+  eng::gameTime().setTimeScale(1);
   eng::engine().loadScene("VehicleSelection");
 }
 
