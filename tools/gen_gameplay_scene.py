@@ -59,6 +59,11 @@ def label(name, text, size=24):
     return ui(name, [{"class": "Text", "text": text, "fontSize": size}])
 
 
+def dialog(name, children):
+    # A modal dialog: its full-screen backdrop takes the taps meant for what lies under it.
+    return ui(name, [{"class": "Image", "blocksTaps": True}], children)
+
+
 def button(name, binding, text):
     return ui(name, [{"class": "Image"}, {"class": "Button", "bindings": [binding]}], [label("Label", text)])
 
@@ -249,7 +254,7 @@ def build():
             ui("Right", [{"class": "Image"}, {"class": "VehicleButton", "kind": "Right"}], [label("Label", ">")]),
             ui("SteeringWheel", [{"class": "Image"}, {"class": "SteeringWheel"}]),
         ]),
-        dict(ui("PauseMenu", children=[
+        dict(dialog("PauseMenu", [
             label("Title", "Paused", 36),
             label("Score", " $ 0"),
             button("ResumeButton", "GamePlay resumeFunction", "Resume"),
@@ -258,13 +263,14 @@ def build():
             button("RestartButton", "GamePlay RestartFunction", "Restart"),
             button("MenuButton", "GamePlay MenuMenu", "Menu"),
             button("GiveUpButton", "GamePlay OkButton", "Give Up"),
-            # Inside the pause menu so that leaving the pause hides it too.
+            # Inside the pause menu so that leaving the pause hides it too;
+            # a message, not a modal: Close still resumes the run.
             dict(ui("InsufficientCash", children=[
                 label("Message", "Not enough cash for more time"),
                 button("OkButton", "GamePlay FuelNoButton", "Out of fuel"),
             ]), active=False),
         ]), active=False),
-        dict(ui("ObjectiveScreen", children=[
+        dict(dialog("ObjectiveScreen", [
             label("Title", "Objective", 36),
             label("ObjText", ""),
             button("OkButton", "GamePlay Ok", "OK"),

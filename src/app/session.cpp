@@ -1,5 +1,8 @@
 #include "app/session.h"
 
+#include "engine/ui/button.h"
+#include "engine/ui/tap.h"
+
 #include <cmath>
 #include <cstdlib>
 #include <ostream>
@@ -397,19 +400,12 @@ CommandResult Session::press(const std::vector<Token>& t) {
   SceneObject* o = nullptr;
   std::string err;
   if (!resolveObject(t, i, o, err) || !noMore(t, i, err)) return fail("press: " + err);
-  const ClassInfo* button = eng::classes().find("Button");
-  if (!button) return fail("press: " + notInBuild("the UI button"));
-  Component* b = o->getComponent(*button);
-  if (!b) return fail("press: object " + o->path() + " has no Button");
-  const eng::OperationInfo* op = b->classInfo().operation("press", 0);
-  if (!op) return fail("press: the Button kind has no press operation in this build");
-  // A tap reaches only a shown, working button.
-  if (!o->activeInHierarchy() || !ownFlag(*b)) return ok();
-  if (const eng::FieldInfo* f = b->classInfo().field("interactable")) {
-    Value v = f->read(static_cast<void*>(b));
-    if (auto on = v.as<bool>(); on && !*on) return ok();
-  }
-  if (!eng::invoke(*op, b, {}, nullptr, err)) return fail("press: " + err);
+  if (!o->getComponent<eng::Button>()) return fail("press: object " + o->path() + " has no Button");
+  // The engine's one tap rule: a hidden, switched-off or covered button
+  // takes no tap.
+  const eng::TapResult r = eng::tap(*o);
+  if (r.outcome != eng::TapOutcome::Pressed)
+    out_ << "press " << o->path() << ": nothing happened (" << r.reason() << ")\n";
   return ok();
 }
 

@@ -79,6 +79,11 @@ void CarSelection::PreviousBtn() {
   setShown(true);
 }
 
+void CarSelection::BackButton() {
+  driving::buttonSound();
+  eng::engine().loadScene("MainMenu");
+}
+
 void CarSelection::bind(eng::ClassBinder<CarSelection>& b) {
   b.privateField("count", &CarSelection::count)
       .field("power1", &CarSelection::power1)
@@ -86,5 +91,6 @@ void CarSelection::bind(eng::ClassBinder<CarSelection>& b) {
       .field("power3", &CarSelection::power3)
       .field("characterList", &CarSelection::characterList)
       .op("NxtBtn", &CarSelection::NxtBtn)
-      .op("PreviousBtn", &CarSelection::PreviousBtn);
+      .op("PreviousBtn", &CarSelection::PreviousBtn)
+      .op("BackButton", &CarSelection::BackButton);
 }

@@ -31,6 +31,8 @@ class CarSelection : public eng::ScriptComponent {
   // Buttons (no button sound).
   void NxtBtn();
   void PreviousBtn();
+  // Back to the driving menu (the showroom is reached from there).
+  void BackButton();
 
   static void bind(eng::ClassBinder<CarSelection>& b);
 

@@ -59,6 +59,16 @@ void MainMenu::SteeringControl() {
 
 void MainMenu::TiltControl() { buttonSound(); }
 
+void MainMenu::StartSceneButton() {
+  buttonSound();
+  eng::engine().loadScene("Start");
+}
+
+void MainMenu::ShowroomButton() {
+  buttonSound();
+  eng::engine().loadScene("CarShowroom");
+}
+
 void MainMenu::CrossBtn() {
   buttonSound();
   setActive(SettingDialogue, false);
@@ -72,6 +82,8 @@ void MainMenu::bind(eng::ClassBinder<MainMenu>& b) {
       .op("SettingBtn", &MainMenu::SettingBtn)
       .op("BtnControl", &MainMenu::BtnControl)
       .op("SteeringControl", &MainMenu::SteeringControl)
+      .op("StartSceneButton", &MainMenu::StartSceneButton)
+      .op("ShowroomButton", &MainMenu::ShowroomButton)
       .op("TiltControl", &MainMenu::TiltControl)
       .op("CrossBtn", &MainMenu::CrossBtn);
 }

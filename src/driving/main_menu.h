@@ -29,6 +29,10 @@ class MainMenu : public eng::ScriptComponent {
   void SteeringControl();
   void TiltControl();
   void CrossBtn();
+  // Ways out of the menu that the mode's own screens lack: back to the
+  // app's start scene, and on to the vehicle showroom.
+  void StartSceneButton();
+  void ShowroomButton();
 
   static void bind(eng::ClassBinder<MainMenu>& b);
 

@@ -83,15 +83,19 @@ TEST_F(GameOverTest, StartShowsTheOutcomeUnlocksAfterAWinAndCreditsEveryOutcome)
 TEST_F(GameOverTest, ButtonsPlayTheClickResetTimeAndLoadTheirScene) {
   struct Case {
     const char* op;
+    int levels;
     const char* scene;
     int levelsAfter;
   };
-  const Case cases[] = {
-      {"NextButton", "GamePlay", 14}, {"RestartButton", "GamePlay", 13}, {"MenuButton", "MainMenu", 13}};
+  // Next after the last level (13) has no level to run: the level screen.
+  const Case cases[] = {{"NextButton", 12, "GamePlay", 13},
+                        {"NextButton", 13, "LevelSelection", 13},
+                        {"RestartButton", 13, "GamePlay", 13},
+                        {"MenuButton", 13, "MainMenu", 13}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.op);
+    SCOPED_TRACE(std::string(c.op) + " from level " + std::to_string(c.levels));
     e.clearWorld();
-    store("Crash", 13, 14, 0, 0, 0);
+    store("Crash", c.levels, 14, 0, 0, 0);
     buildResults();
     e.frame();
     eng::audio().clearPlays();

@@ -16,6 +16,9 @@ class Image : public Component {
   Rgba color = Rgba::white();
   // Null: the element shows its own picture.
   std::shared_ptr<const Texture> picture;
+  // A dialog's backdrop: while shown, taps reach nothing drawn before it
+  // (see tap.h).
+  bool blocksTaps = false;
 
   // Fill amount, 0..1. Writes clamp into that range; a value that is not a
   // number is refused with a log line and the amount stays as it was.
@@ -26,7 +29,8 @@ class Image : public Component {
   bool setPicture(const std::string& textureName);
 
   static void bind(ClassBinder<Image>& b) {
-    b.property("fill", &Image::fill, &Image::setFill).field("color", &Image::color).field("picture", &Image::picture);
+    b.property("fill", &Image::fill, &Image::setFill).field("color", &Image::color).field("picture", &Image::picture)
+        .field("blocksTaps", &Image::blocksTaps);
   }
 
  private:

@@ -5,5 +5,6 @@
 #include "engine/ui/button.h"
 #include "engine/ui/color_gradient.h"
 #include "engine/ui/image.h"
+#include "engine/ui/tap.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_service.h"

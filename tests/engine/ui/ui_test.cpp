@@ -3,9 +3,9 @@
 #include <cmath>
 #include <limits>
 
-#include "engine/module.h"
 #include "engine/data/scene_builder.h"
 #include "engine/engine.h"
+#include "engine/module.h"
 #include "engine/ui/ui.h"
 
 using namespace eng;
@@ -279,6 +279,53 @@ TEST_F(Ui, PointerEnterAndExitReachActiveEnabledComponentsOnce) {
   EXPECT_FALSE(ui.pointerEnter(o));
   EXPECT_FALSE(ui.isPointerOver(o));
   EXPECT_EQ(journal().size(), 2u);
+}
+
+}  // namespace
+
+namespace {
+
+// The tap rule: a shown, working button takes the tap unless an active
+// blocking widget is drawn after it; a dialog's own buttons lie over its
+// backdrop.
+TEST_F(Ui, TapsStopAtAShownBlockingWidgetDrawnAfterTheButton) {
+  load(R"({"objects": [
+    {"name": "Canvas", "children": [
+      {"name": "Under", "components": [{"class": "Button", "bindings": ["UiTarget Hit"]}]},
+      {"name": "Off", "components": [{"class": "Button", "interactable": false}]},
+      {"name": "Dialog", "components": [{"class": "Image", "blocksTaps": true}], "children": [
+        {"name": "Yes", "components": [{"class": "Button", "bindings": ["UiTarget Hit"]}]}]},
+      {"name": "Hidden", "active": false, "components": [{"class": "Button"}]}]},
+    {"name": "Target", "components": [{"class": "UiTarget"}]}]})");
+  SceneObject& dialog = *e.find("Canvas/Dialog");
+  struct Case {
+    const char* path;
+    TapOutcome outcome;
+    const char* reason;
+  };
+  const Case shown[] = {{"Canvas/Under", TapOutcome::Blocked, "blocked by Canvas/Dialog"},
+                        {"Canvas/Dialog/Yes", TapOutcome::Pressed, ""},
+                        {"Canvas/Off", TapOutcome::NotInteractable, "not interactable"},
+                        {"Canvas/Hidden", TapOutcome::Hidden, "hidden"},
+                        {"Target", TapOutcome::NoButton, "no button"}};
+  for (const Case& c : shown) {
+    SCOPED_TRACE(c.path);
+    TapResult r = tapOutcome(*e.find(c.path));
+    EXPECT_EQ(r.outcome, c.outcome);
+    EXPECT_EQ(r.reason(), c.reason);
+  }
+  EXPECT_EQ(tap(*e.find("Canvas/Under")).outcome, TapOutcome::Blocked);
+  EXPECT_EQ(tap(*e.find("Canvas/Dialog/Yes")).outcome, TapOutcome::Pressed);
+  EXPECT_EQ(journal(), V{"t.Hit"});
+
+  // A hidden dialog, or one whose backdrop is switched off, covers nothing.
+  dialog.getComponent<Image>()->setEnabled(false);
+  EXPECT_EQ(tapOutcome(*e.find("Canvas/Under")).outcome, TapOutcome::Pressed);
+  EXPECT_EQ(tapOutcome(*e.find("Canvas/Off")).reason(), "not interactable");
+  dialog.getComponent<Image>()->setEnabled(true);
+  dialog.setActive(false);
+  EXPECT_TRUE(tap(*e.find("Canvas/Under")).outcome == TapOutcome::Pressed);
+  EXPECT_EQ(journal(), (V{"t.Hit", "t.Hit"}));
 }
 
 }  // namespace
