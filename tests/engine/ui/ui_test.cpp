@@ -310,7 +310,11 @@ TEST_F(Ui, TapsStopAtAShownBlockingWidgetDrawnAfterTheButton) {
                         {"Target", TapOutcome::NoButton, "no button"}};
   for (const Case& c : shown) {
     SCOPED_TRACE(c.path);
-    TapResult r = tapOutcome(*e.find(c.path));
+    // Scene lookups skip inactive objects; the hidden button is reached
+    // through its parent.
+    SceneObject* o = std::string(c.path) == "Canvas/Hidden" ? e.find("Canvas")->find("Hidden") : e.find(c.path);
+    ASSERT_NE(o, nullptr);
+    TapResult r = tapOutcome(*o);
     EXPECT_EQ(r.outcome, c.outcome);
     EXPECT_EQ(r.reason(), c.reason);
   }
