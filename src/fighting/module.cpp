@@ -1,10 +1,13 @@
 #include "fighting/module.h"
 
 #include "engine/reflect/class_info.h"
+#include "fighting/char_selection.h"
+#include "fighting/level_init.h"
 #include "fighting/level_picker.h"
 #include "fighting/menu_cinematic.h"
 #include "fighting/shop.h"
 #include "fighting/ui_manager.h"
+#include "packages/brawler/events.h"
 
 const eng::Module& fightingModule() {
   static const eng::Module m{"fighting",
@@ -12,7 +15,8 @@ const eng::Module& fightingModule() {
                              [](eng::ClassRegistry& r) {
                                r.add<UIManager, level_selection, levelstext, objectives, shop>();
                                r.add<mainmenu, timeline, clrscript, mainmenucamera>();
+                               r.add<UICharSelectionPortrait, CharSelection, LevelInit>();
                              },
-                             {}};
+                             [](eng::Engine&) { brawler::gameRules().touchControls = &UIManager::touchControls; }};
   return m;
 }

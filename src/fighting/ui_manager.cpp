@@ -2,7 +2,7 @@
 
 #include "engine/platform/url_opener.h"
 #include "engine/store/save_store.h"
-#include "fighting/fight_sounds.h"
+#include "packages/brawler/audio_player.h"
 
 namespace {
 constexpr const char* kFighterSelectionScene = "CharacterSelection";
@@ -29,6 +29,15 @@ UIManager* UIManager::instance() {
   for (UIManager* m : eng::engine().findComponents<UIManager>())
     if (m->inOffice_ && m->isActiveAndEnabled() && !m->object().removalPending()) return m;
   return nullptr;
+}
+
+void UIManager::touchControls(bool on) {
+  UIManager* m = instance();
+  if (!m) return;
+  if (on)
+    m->ShowMenu("TouchScreenControl", false);
+  else
+    m->CloseMenu("TouchScreenControl");
 }
 
 void UIManager::DisableAllScreens() {
@@ -62,7 +71,7 @@ void UIManager::ShowMenu(std::string name, bool disableAllScreens) {
 
 void UIManager::ShowMenu(std::string name) {
   ShowMenu(std::move(name), true);
-  fighting::playSfx(ContinueButtonSFXOnClick);
+  brawler::playSFX(ContinueButtonSFXOnClick);
 }
 
 void UIManager::CloseMenu(std::string name) {
@@ -78,7 +87,7 @@ void UIManager::menuscreen() { eng::engine().loadScene(kFighterSelectionScene); 
 
 void UIManager::whichlevel(int32_t num) {
   eng::store().setInt("selectedlevel", num);
-  fighting::playSfx(ContinueButtonSFXOnClick);
+  brawler::playSFX(ContinueButtonSFXOnClick);
 }
 
 void UIManager::showprivacy() {

@@ -59,6 +59,10 @@ class UIManager : public eng::ScriptComponent {
   void whichlevel(int32_t num);
   void showprivacy();
 
+  // The framework's touch-controls hook: shows "TouchScreenControl" beside
+  // the screens already shown, or closes it.
+  static void touchControls(bool on);
+
   // The manager of the loaded scenes (active, not being removed); null when
   // there is none, and callers then skip what they wanted of it.
   static UIManager* instance();

@@ -31,7 +31,7 @@ TEST(TerminalTest, EveryBadLineGetsOneErrorAndThePromptAgain) {
       "load Nowhere\n"
       "\n"
       "# a comment\n"
-      "press object:Canvas/FightingButton\n"
+      "press object:Canvas/ExplosionDemoButton\n"
       "show\n"
       "quit\n"
       "show\n");
@@ -44,7 +44,7 @@ TEST(TerminalTest, EveryBadLineGetsOneErrorAndThePromptAgain) {
         "> error: bad syntax: unterminated string\n",
         "> error: call StartMenu.OpenDriving: StartMenu.OpenDriving takes 0 argument(s), given 2\n",
         "> error: the number of frames cannot be negative\n", "> error: Scene 'Nowhere' couldn't be loaded",
-        "> log: Scene \"CharacterSelection\" is not in this build yet\n",
+        "> log: Scene \"ExplosionDemo\" is not in this build yet\n",
         "> scene \"Start\" (build index 0), time scale 1\n",
         "  button Canvas/FightingButton  \"Fighting\"  enabled, interactable\n"})
     EXPECT_NE(s.find(line), std::string::npos) << line << "\n--- output:\n" << s;
@@ -84,11 +84,9 @@ TEST(StartMenuTest, EachButtonOpensItsSceneOrLogsThatItIsMissing) {
 expect scene.index == 0
 expect count class Button == 5
 expect object:Canvas/Title.Text.text == "Twin Mode"
-press object:Canvas/FightingButton
 press object:Canvas/ExplosionDemoButton
 frames 1
 expect scene.name == "Start"
-expect log "Scene \"CharacterSelection\" is not in this build yet"
 expect log "Scene \"ExplosionDemo\" is not in this build yet"
 press object:Canvas/CameraRigsButton
 frames 1
@@ -144,8 +142,7 @@ TEST(DemoTest, PlaysThroughTheStartSceneShowingEachScreen) {
   std::ostringstream out;
   EXPECT_EQ(app::runDemo(std::string(GAME_DATA_DIR) + "/demo.scn", out, realScenes()), 0) << out.str();
   std::string s = out.str();
-  EXPECT_NE(s.find("> press object:Canvas/FightingButton\n  logged: Scene \"CharacterSelection\" is not in this "
-                   "build yet\n"),
+  EXPECT_NE(s.find("> press object:Canvas/FightingButton\n> frames 1\n> show\nscene \"CharacterSelection\""),
             std::string::npos)
       << s;
   EXPECT_NE(s.find("The demo ran to its end."), std::string::npos) << s;
@@ -223,9 +220,9 @@ TEST(ExecutableTest, ExitCodesAndClosingLine) {
   EXPECT_EQ(runGame("--memory < /dev/null", out), 0) << out;
   EXPECT_NE(out.find("> "), std::string::npos) << out;
   EXPECT_EQ(runGame("demo", out), 0) << out;
-  std::string press = dir.write("press.scn", "load Start\npress object:Canvas/FightingButton\n");
+  std::string press = dir.write("press.scn", "load Start\npress object:Canvas/ExplosionDemoButton\n");
   EXPECT_EQ(runGame("run --log " + press, out), 0) << out;
-  EXPECT_EQ(out, "log: Scene \"CharacterSelection\" is not in this build yet\n1 passed, 0 failed\n");
+  EXPECT_EQ(out, "log: Scene \"ExplosionDemo\" is not in this build yet\n1 passed, 0 failed\n");
   EXPECT_EQ(runGame("run " + press, out), 0) << out;
   EXPECT_EQ(out, "1 passed, 0 failed\n");
 }
