@@ -95,6 +95,11 @@ void UIManager::showprivacy() {
   eng::openUrl(prvivacyurl);
 }
 
+void UIManager::StartSceneButton() {
+  DisableAllScreens();
+  eng::engine().loadScene("Start");
+}
+
 void UIManager::bind(eng::ClassBinder<UIManager>& b) {
   b.field("UI_fader", &UIManager::UI_fader)
       .field("UIMenus", &UIManager::UIMenus)
@@ -111,5 +116,6 @@ void UIManager::bind(eng::ClassBinder<UIManager>& b) {
       .op("resume", &UIManager::resume)
       .op("menuscreen", &UIManager::menuscreen)
       .op("whichlevel", &UIManager::whichlevel)
-      .op("showprivacy", &UIManager::showprivacy);
+      .op("showprivacy", &UIManager::showprivacy)
+      .op("StartSceneButton", &UIManager::StartSceneButton);
 }

@@ -58,6 +58,9 @@ class UIManager : public eng::ScriptComponent {
   void menuscreen();
   void whichlevel(int32_t num);
   void showprivacy();
+  // A way out that the mode's own screens lack: every screen is hidden (the
+  // user interface stays, showing nothing) and the app's start scene loads.
+  void StartSceneButton();
 
   // The framework's touch-controls hook: shows "TouchScreenControl" beside
   // the screens already shown, or closes it.

@@ -1,6 +1,7 @@
 #include "fighting/ui_manager.h"
 
 #include "fighting/front_fixture.h"
+#include "packages/brawler/audio_player.h"
 
 namespace fighting_test {
 namespace {
@@ -151,12 +152,31 @@ TEST_F(UIManagerTest, ASecondManagerRemovesItselfAtOnce) {
   EXPECT_TRUE(firstRoot->activeSelf());
 }
 
-TEST_F(UIManagerTest, LevelChoiceMenuAndPrivacyPage) {
+TEST_F(UIManagerTest, TheClickPlaysForAShowByNameAloneAndForALevelChoice) {
+  auto clip = std::make_shared<eng::AudioClip>();
+  clip->name = "Click";
+  brawler::AudioPlayer& sfx = make<brawler::AudioPlayer>("AudioPlayer");
+  brawler::AudioItem item;
+  item.name = "Click";
+  item.clip = {clip};
+  sfx.sounds = {item};
   build({"A"});
+  m->ContinueButtonSFXOnClick = "Click";
+  m->ShowMenu("A", true);
+  m->CloseMenu("A");
+  m->DisableAllScreens();
+  EXPECT_EQ(eng::audio().playCount("Click"), 0);
+  m->ShowMenu("A");
+  EXPECT_EQ(eng::audio().playCount("Click"), 1);
   m->whichlevel(2);
+  EXPECT_EQ(eng::audio().playCount("Click"), 2);
   EXPECT_EQ(e.store().getInt("selectedlevel"), 2);
   EXPECT_FALSE(e.loadPending());
-  EXPECT_EQ(shown(), "0");
+  EXPECT_EQ(shown(), "1");  // the choice shows nothing
+}
+
+TEST_F(UIManagerTest, MenuAndPrivacyPage) {
+  build({"A"});
 
   m->prvivacyurl = "https://example.org/privacy";
   m->showprivacy();
