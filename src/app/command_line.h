@@ -1,11 +1,14 @@
 #pragma once
 // The `game` command line.
 //
-//   game [OPTIONS]             the interactive terminal front end
+//   game [OPTIONS]             the window when a display is there, else the
+//                              terminal front end (--terminal forces it)
+//   game window [OPTIONS]      the window front end
 //   game run [OPTIONS] FILE... scenario files
 //   game demo [OPTIONS]        the headless play-through
 // Options: --save PATH, --memory, --scene NAME, --scenes DIR, --seed N,
-// --dt S, --log, --help. `--opt=value` works too.
+// --dt S, --log, --help, --terminal; for the window --script FILE,
+// --screenshot OUT.png, --frames N, --size WxH. `--opt=value` works too.
 
 #include <string>
 #include <vector>
@@ -15,8 +18,15 @@
 namespace app {
 
 struct CommandLine {
-  enum class Mode { Interactive, Run, Demo, Help };
+  enum class Mode { Interactive, Window, Run, Demo, Help };
   Mode mode = Mode::Interactive;
+  bool terminal = false;  // --terminal: never open a window
+  // The window's scripted run: a scenario file run in the window, N more
+  // frames after it (-1: not given), and the PNG of the last frame.
+  std::string script;
+  std::string screenshot;
+  int extraFrames = -1;
+  int windowWidth = 1280, windowHeight = 720;
   std::vector<std::string> files;
   SessionOptions session;
   bool saveGiven = false;    // --save PATH

@@ -1,11 +1,25 @@
-// The `game` executable: scenario runner, terminal front end and demo.
+// The `game` executable: window and terminal front ends, scenario runner and
+// demo.
 
+#include <cstdlib>
 #include <iostream>
 
 #include "app/command_line.h"
 #include "app/runner.h"
+#include "app/window/window_front_end.h"
 #include "engine/store/save_store.h"
 #include "modules/modules.h"
+
+namespace {
+
+// X11 or Wayland: what SDL can open a window on.
+bool displayPresent() {
+  const char* x = std::getenv("DISPLAY");
+  const char* w = std::getenv("WAYLAND_DISPLAY");
+  return (x && *x) || (w && *w);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
@@ -25,8 +39,24 @@ int main(int argc, char** argv) {
     case app::CommandLine::Mode::Demo:
       return app::runDemo(std::string(GAME_DATA_DIR) + "/demo.scn", std::cout, cl.session);
     default: {
+      bool scripted = !cl.script.empty() || cl.extraFrames >= 0;
       // Playing keeps progress in the user's store unless told otherwise.
-      if (!cl.saveGiven && !cl.memoryStore) cl.session.savePath = eng::defaultStorePath();
+      if (!scripted && !cl.saveGiven && !cl.memoryStore) cl.session.savePath = eng::defaultStorePath();
+      bool wantWindow = cl.mode == app::CommandLine::Mode::Window || (!cl.terminal && displayPresent());
+      if (wantWindow) {
+        app::window::WindowRun run;
+        run.session = cl.session;
+        run.startScene = cl.startScene;
+        run.script = cl.script;
+        run.screenshot = cl.screenshot;
+        run.extraFrames = cl.extraFrames;
+        run.window.width = cl.windowWidth;
+        run.window.height = cl.windowHeight;
+        bool noWindow = false;
+        int code = app::window::runWindow(run, std::cout, noWindow);
+        if (!noWindow || cl.mode == app::CommandLine::Mode::Window) return code;
+        std::cout << "game: playing in the terminal instead\n";
+      }
       return app::runInteractive(std::cin, std::cout, cl.session, cl.startScene);
     }
   }

@@ -46,7 +46,8 @@ class FdBuf : public std::streambuf {
 
 enum class FileOutcome { Passed, Failed, NotStarted };
 
-FileOutcome runOne(const std::string& text, const std::string& name, const SessionOptions& options, std::ostream& out);
+FileOutcome runOne(const std::string& text, const std::string& name, const SessionOptions& options, std::ostream& out,
+                   const std::function<void(Session&)>& atEnd = {});
 
 // Runs one file in a child process; its output is copied to `out`.
 FileOutcome runIsolated(const std::string& text, const std::string& name, const SessionOptions& options,
@@ -121,29 +122,33 @@ std::vector<std::string> splitLines(const std::string& text) {
 
 namespace {
 
-FileOutcome runOne(const std::string& text, const std::string& name, const SessionOptions& options, std::ostream& out) {
+FileOutcome runOne(const std::string& text, const std::string& name, const SessionOptions& options, std::ostream& out,
+                   const std::function<void(Session&)>& atEnd) {
   Session s(options, out);
   if (!s.started()) {
     out << name << ": the app could not start: " << s.startError() << "\n";
     return FileOutcome::NotStarted;
   }
   std::vector<std::string> lines = splitLines(text);
+  FileOutcome outcome = FileOutcome::Passed;
   for (size_t i = 0; i < lines.size(); ++i) {
     CommandResult r = s.execute(lines[i]);
     if (!r.ok) {
       out << name << ":" << i + 1 << ": " << r.message << "\n";
-      return FileOutcome::Failed;
+      outcome = FileOutcome::Failed;
+      break;
     }
     if (r.quit) break;
   }
-  return FileOutcome::Passed;
+  if (atEnd) atEnd(s);
+  return outcome;
 }
 
 }  // namespace
 
-bool runScenarioText(const std::string& text, const std::string& name, const SessionOptions& options,
-                     std::ostream& out) {
-  return runOne(text, name, options, out) == FileOutcome::Passed;
+bool runScenarioText(const std::string& text, const std::string& name, const SessionOptions& options, std::ostream& out,
+                     const std::function<void(Session&)>& atEnd) {
+  return runOne(text, name, options, out, atEnd) == FileOutcome::Passed;
 }
 
 int runFiles(const std::vector<std::string>& files, const SessionOptions& options, std::ostream& out, bool isolate) {

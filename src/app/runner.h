@@ -2,6 +2,7 @@
 // The ways the app is driven: scenario files (`game run`), the interactive
 // terminal front end (`game`) and the headless demo (`game demo`).
 
+#include <functional>
 #include <iosfwd>
 #include <string>
 #include <vector>
@@ -12,8 +13,10 @@ namespace app {
 
 // Runs one scenario (its text; `name` labels failures as NAME:LINE:). Stops
 // at the first failure. True when every line held.
-bool runScenarioText(const std::string& text, const std::string& name, const SessionOptions& options,
-                     std::ostream& out);
+// `atEnd`, when given, sees the session after the last line ran (passed or
+// not), before the app quits: the window takes its picture there.
+bool runScenarioText(const std::string& text, const std::string& name, const SessionOptions& options, std::ostream& out,
+                     const std::function<void(Session&)>& atEnd = {});
 
 // Runs each file as if in a fresh process (in a child process when
 // `isolate`), then prints "N passed, N failed". Returns the exit code: 0 all

@@ -165,6 +165,7 @@ bool Session::startApp() {
   installServices(*engine_);
   engine_->setStore(std::move(store));
   startError_.clear();
+  if (options_.appStarted) options_.appStarted(*engine_);
   return true;
 }
 
@@ -193,7 +194,11 @@ void Session::crashApp() {
   if (!options_.savePath) memoryStore_ = std::move(store);
 }
 
-void Session::runFrame() { engine_->frame(); }
+void Session::runFrame() {
+  if (options_.frameStarting) options_.frameStarting();
+  engine_->frame();
+  if (options_.frameDone) options_.frameDone();
+}
 
 CommandResult Session::execute(const std::string& line) {
   TokenizeResult tr = tokenize(line);

@@ -17,6 +17,7 @@
 // input service's named actions and held direction (service_bridge.h).
 
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <memory>
 #include <optional>
@@ -38,6 +39,12 @@ struct SessionOptions {
   // the demo); the terminal front end opens them.
   bool recordUrlsOnly = true;
   std::string logPrefix = "log: ";
+  // A front end's hooks (the window): `appStarted` after every start of the
+  // app (services installed, nothing loaded yet); `frameStarting` before and
+  // `frameDone` after every frame the session runs, whichever command ran it.
+  std::function<void(eng::Engine&)> appStarted;
+  std::function<void()> frameStarting;
+  std::function<void()> frameDone;
 };
 
 struct CommandResult {

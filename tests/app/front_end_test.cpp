@@ -184,6 +184,31 @@ TEST(CommandLineTest, OptionsAndModes) {
     EXPECT_FALSE(app::parseCommandLine(bad).error.empty()) << bad[0];
 }
 
+TEST(CommandLineTest, WindowOptions) {
+  using M = app::CommandLine::Mode;
+  auto shot = app::parseCommandLine(
+      {"window", "--script", "a.scn", "--screenshot=out.png", "--frames", "30", "--size", "640x360", "--memory"});
+  EXPECT_TRUE(shot.error.empty()) << shot.error;
+  EXPECT_EQ(shot.mode, M::Window);
+  EXPECT_EQ(shot.script, "a.scn");
+  EXPECT_EQ(shot.screenshot, "out.png");
+  EXPECT_EQ(shot.extraFrames, 30);
+  EXPECT_EQ(shot.windowWidth, 640);
+  EXPECT_EQ(shot.windowHeight, 360);
+  EXPECT_TRUE(app::parseCommandLine({"--terminal"}).terminal);
+
+  for (std::vector<std::string> bad : std::vector<std::vector<std::string>>{{"--script", "a.scn"},
+                                                                            {"run", "--screenshot", "o.png", "a.scn"},
+                                                                            {"window", "--screenshot", "o.png"},
+                                                                            {"window", "--terminal"},
+                                                                            {"window", "--frames", "-1"},
+                                                                            {"window", "--frames", "3x"},
+                                                                            {"window", "--size", "640"},
+                                                                            {"window", "--size", "10x10"},
+                                                                            {"window", "--size", "640x360x2"}})
+    EXPECT_FALSE(app::parseCommandLine(bad).error.empty()) << bad[0] << " " << bad[1];
+}
+
 // The executable's exit codes and closing line.
 int runGame(const std::string& args, std::string& out) {
   std::string cmd = std::string(GAME_EXE) + " " + args + " 2>&1";
@@ -217,7 +242,7 @@ TEST(ExecutableTest, ExitCodesAndClosingLine) {
   EXPECT_NE(out.find("game: unknown option --bogus"), std::string::npos) << out;
   EXPECT_EQ(runGame("--help", out), 0);
   EXPECT_NE(out.find("game run [OPTIONS] FILE..."), std::string::npos);
-  EXPECT_EQ(runGame("--memory < /dev/null", out), 0) << out;
+  EXPECT_EQ(runGame("--terminal --memory < /dev/null", out), 0) << out;
   EXPECT_NE(out.find("> "), std::string::npos) << out;
   EXPECT_EQ(runGame("demo", out), 0) << out;
   std::string press = dir.write("press.scn", "load Start\npress object:Canvas/ExplosionDemoButton\n");

@@ -1,0 +1,321 @@
+#include "app/window/ui_layout.h"
+
+#include <algorithm>
+
+#include "engine/resources/resources.h"
+#include "engine/ui/ui.h"
+
+namespace app::window {
+
+using eng::SceneObject;
+
+namespace {
+
+constexpr float kGap = 10;
+constexpr float kPad = 16;
+constexpr float kMargin = 16;
+constexpr int kGridFrom = 6;
+constexpr int kGridColumns = 7;
+
+bool shows(const eng::Component* c) { return c && c->isEnabled(); }
+
+// A component that makes a UI object something the player works (a pedal, a
+// wheel): anything on it besides the drawing widgets.
+bool hasInteractivePart(const SceneObject& o) {
+  for (size_t i = 0; i < o.componentCount(); ++i) {
+    eng::Component* c = o.componentAt(i);
+    if (!dynamic_cast<eng::Text*>(c) && !dynamic_cast<eng::Image*>(c)) return true;
+  }
+  return false;
+}
+
+bool hasWidget(const SceneObject& o) {
+  return shows(o.getComponent<eng::Text>()) || shows(o.getComponent<eng::Image>()) || o.getComponent<eng::Button>();
+}
+
+bool isButton(const SceneObject& o) {
+  if (o.getComponent<eng::Button>()) return true;
+  return hasWidget(o) && hasInteractivePart(o);
+}
+
+// Whether anything in the tree below (and at) `o` is drawn.
+bool drawsSomething(const SceneObject& o) {
+  if (!o.activeSelf()) return false;
+  if (hasWidget(o)) return true;
+  for (size_t i = 0; i < o.childCount(); ++i)
+    if (drawsSomething(*o.child(i))) return true;
+  return false;
+}
+
+// Dialogs are told by the buttons they hold (a pedal group is no dialog).
+bool holdsButton(const SceneObject& o) {
+  if (!o.activeSelf()) return false;
+  if (o.getComponent<eng::Button>()) return true;
+  for (size_t i = 0; i < o.childCount(); ++i)
+    if (holdsButton(*o.child(i))) return true;
+  return false;
+}
+
+struct Node {
+  enum class Role { Button, Label, Bar, Picture, Group };
+  Role role = Role::Label;
+  SceneObject* object = nullptr;
+  std::vector<Node> kids;
+  bool panel = false;  // a group drawn on its Image
+  bool grid = false;
+  int columns = 1;
+  float w = 0, h = 0;
+};
+
+class Builder {
+ public:
+  Builder(const MeasureText& m, UiLayout& out) : measure_(m), out_(out) {}
+
+  Node build(SceneObject& o, bool inGrid) {
+    Node n;
+    n.object = &o;
+    eng::Image* img = o.getComponent<eng::Image>();
+    std::vector<SceneObject*> kids;
+    for (size_t i = 0; i < o.childCount(); ++i)
+      if (drawsSomething(*o.child(i))) kids.push_back(o.child(i));
+
+    if (isButton(o)) {
+      n.role = Node::Role::Button;
+      float tw = 0, th = 0;
+      if (eng::Text* t = labelOf(o)) measure_(t->text, t->fontSize, tw, th);
+      n.w = std::max(inGrid ? 64.0f : 180.0f, tw + (inGrid ? 24 : 40));
+      n.h = std::max(44.0f, th + 16);
+      return n;
+    }
+    if (eng::Text* t = o.getComponent<eng::Text>(); shows(t) && kids.empty()) {
+      n.role = Node::Role::Label;
+      measure_(t->text, t->fontSize, n.w, n.h);
+      n.w += 8;
+      n.h += 6;
+      return n;
+    }
+    bool onlyImages = std::all_of(kids.begin(), kids.end(), [](SceneObject* k) {
+      return k->childCount() == 0 && !k->getComponent<eng::Text>() && k->getComponent<eng::Image>();
+    });
+    if (shows(img) && onlyImages) {
+      if (img->picture && img->picture->width > 0 && img->picture->height > 0) {
+        n.role = Node::Role::Picture;
+        float s = std::min(320.0f / static_cast<float>(img->picture->width),
+                           180.0f / static_cast<float>(img->picture->height));
+        n.w = static_cast<float>(img->picture->width) * s;
+        n.h = static_cast<float>(img->picture->height) * s;
+      } else {
+        n.role = Node::Role::Bar;
+        n.w = 240;
+        n.h = 24;
+      }
+      for (SceneObject* k : kids) n.kids.push_back(build(*k, false));
+      return n;
+    }
+    n.role = Node::Role::Group;
+    n.panel = shows(img);
+    int buttons = 0;
+    for (SceneObject* k : kids) buttons += isButton(*k) ? 1 : 0;
+    n.grid = buttons >= kGridFrom && buttons == static_cast<int>(kids.size());
+    for (SceneObject* k : kids) n.kids.push_back(build(*k, n.grid));
+    float pad = n.panel ? kPad : 0;
+    if (n.grid) {
+      n.columns = std::min(kGridColumns, static_cast<int>(n.kids.size()));
+      float cw = 0, ch = 0;
+      for (auto& k : n.kids) cw = std::max(cw, k.w), ch = std::max(ch, k.h);
+      for (auto& k : n.kids) k.w = cw, k.h = ch;
+      int rows = (static_cast<int>(n.kids.size()) + n.columns - 1) / n.columns;
+      n.w = cw * static_cast<float>(n.columns) + kGap * static_cast<float>(n.columns - 1);
+      n.h = ch * static_cast<float>(rows) + kGap * static_cast<float>(rows - 1);
+    } else {
+      for (auto& k : n.kids) {
+        n.w = std::max(n.w, k.w);
+        n.h += k.h;
+      }
+      if (n.kids.size() > 1) n.h += kGap * static_cast<float>(n.kids.size() - 1);
+    }
+    n.w += 2 * pad;
+    n.h += 2 * pad;
+    return n;
+  }
+
+  // Places `n` with its bottom left at (x, y) and adds its elements.
+  void place(const Node& n, float x, float y, SceneObject* owner) {
+    Rect r{x, y, n.w, n.h};
+    SceneObject& o = *n.object;
+    switch (n.role) {
+      case Node::Role::Button:
+        add(UiElement::Kind::Button, o, r, &o);
+        placeInsideButton(o, r);
+        return;
+      case Node::Role::Label:
+        add(UiElement::Kind::Label, o, r, owner);
+        return;
+      case Node::Role::Bar:
+      case Node::Role::Picture:
+        add(n.role == Node::Role::Bar ? UiElement::Kind::Bar : UiElement::Kind::Picture, o, r, owner);
+        // A bar's images are its fill, drawn over it.
+        for (const Node& k : n.kids) add(UiElement::Kind::Bar, *k.object, r, owner);
+        return;
+      case Node::Role::Group:
+        break;
+    }
+    if (n.panel) {
+      add(UiElement::Kind::Panel, o, r, owner);
+      if (dialog_) out_.elements.back().blocksTaps = true;
+    }
+    float pad = n.panel ? kPad : 0;
+    float top = y + n.h - pad;
+    if (n.grid) {
+      for (size_t i = 0; i < n.kids.size(); ++i) {
+        int col = static_cast<int>(i) % n.columns, row = static_cast<int>(i) / n.columns;
+        const Node& k = n.kids[i];
+        place(k, x + pad + static_cast<float>(col) * (k.w + kGap),
+              top - static_cast<float>(row + 1) * k.h - static_cast<float>(row) * kGap, owner);
+      }
+      return;
+    }
+    for (const Node& k : n.kids) {
+      top -= k.h;
+      place(k, x + (n.w - k.w) / 2, top, owner);
+      top -= kGap;
+    }
+  }
+
+  void placeCanvas(SceneObject& root, float W, float H, bool hud) {
+    std::vector<Node> items, dialogs;
+    for (size_t i = 0; i < root.childCount(); ++i) {
+      SceneObject& k = *root.child(i);
+      if (!drawsSomething(k)) continue;
+      Node n = build(k, false);
+      bool dialog = n.role == Node::Role::Group && holdsButton(k) && (n.panel || hud);
+      (dialog ? dialogs : items).push_back(std::move(n));
+    }
+    if (hasWidget(root)) add(UiElement::Kind::Panel, root, Rect{0, 0, W, H}, nullptr);
+    if (hud) {
+      float x = kMargin, rowH = 0, topY = H - kMargin;
+      float bx = kMargin, rx = W - kMargin;
+      for (const Node& n : items) {
+        bool top = n.role == Node::Role::Label || n.role == Node::Role::Bar || n.role == Node::Role::Picture;
+        if (top) {
+          if (x + n.w > W - kMargin && x > kMargin) {
+            x = kMargin;
+            topY -= rowH + kGap;
+            rowH = 0;
+          }
+          place(n, x, topY - n.h, nullptr);
+          x += n.w + kGap;
+          rowH = std::max(rowH, n.h);
+        } else if (n.role == Node::Role::Group) {
+          // Groups (the pedals) stand in the bottom right corner, one
+          // beside the other leftwards.
+          rx -= n.w;
+          place(n, rx, kMargin, nullptr);
+          rx -= kGap;
+        } else {
+          place(n, bx, kMargin, nullptr);
+          bx += n.w + kGap;
+        }
+      }
+    } else {
+      float total = 0, widest = 0, across = 0, tallest = 0;
+      for (const Node& n : items) {
+        total += n.h;
+        widest = std::max(widest, n.w);
+        across += n.w;
+        tallest = std::max(tallest, n.h);
+      }
+      if (items.size() > 1) total += kGap * static_cast<float>(items.size() - 1);
+      if (items.size() > 1) across += kGap * static_cast<float>(items.size() - 1);
+      if (total <= H - 2 * kMargin) {
+        float top = (H + total) / 2;
+        for (const Node& n : items) {
+          top -= n.h;
+          place(n, (W - n.w) / 2, top, nullptr);
+          top -= kGap;
+        }
+      } else {
+        // Too tall for one column: side by side, tops aligned.
+        float x = std::max(kMargin, (W - across) / 2);
+        float top = std::min(H - kMargin, (H + tallest) / 2);
+        for (const Node& n : items) {
+          place(n, x, top - n.h, nullptr);
+          x += n.w + kGap;
+        }
+      }
+    }
+    for (const Node& n : dialogs) {
+      add(UiElement::Kind::Backdrop, *n.object, Rect{0, 0, W, H}, nullptr);
+      out_.elements.back().blocksTaps = true;
+      dialog_ = true;
+      place(n, (W - n.w) / 2, (H - n.h) / 2, nullptr);
+      dialog_ = false;
+    }
+  }
+
+ private:
+  void add(UiElement::Kind kind, SceneObject& o, Rect r, SceneObject* owner) {
+    UiElement e;
+    e.kind = kind;
+    e.object = eng::Ref<SceneObject>(&o);
+    e.path = o.path();
+    e.rect = r;
+    if (owner) e.owner = eng::Ref<SceneObject>(owner);
+    out_.elements.push_back(std::move(e));
+  }
+
+  // A button's children share its box: labels fill it, pictures (a lock)
+  // sit at its right end.
+  void placeInsideButton(SceneObject& button, Rect r) {
+    for (size_t i = 0; i < button.childCount(); ++i) {
+      SceneObject& k = *button.child(i);
+      if (!k.activeSelf()) continue;
+      if (shows(k.getComponent<eng::Text>())) {
+        add(UiElement::Kind::Label, k, r, &button);
+      } else if (shows(k.getComponent<eng::Image>())) {
+        float s = std::min(r.h - 8, 28.0f);
+        add(UiElement::Kind::Picture, k, Rect{r.x + r.w - s - 4, r.y + (r.h - s) / 2, s, s}, &button);
+      }
+      placeInsideButton(k, r);
+    }
+  }
+
+  const MeasureText& measure_;
+  UiLayout& out_;
+  bool dialog_ = false;
+};
+
+}  // namespace
+
+eng::Text* labelOf(SceneObject& o) {
+  if (!o.activeSelf()) return nullptr;
+  if (eng::Text* t = o.getComponent<eng::Text>(); shows(t)) return t;
+  for (size_t i = 0; i < o.childCount(); ++i)
+    if (eng::Text* t = labelOf(*o.child(i))) return t;
+  return nullptr;
+}
+
+const UiElement* UiLayout::hit(float x, float y) const {
+  for (auto it = elements.rbegin(); it != elements.rend(); ++it)
+    if (it->rect.contains(x, y)) return &*it;
+  return nullptr;
+}
+
+const UiElement* UiLayout::find(const std::string& path) const {
+  for (const UiElement& e : elements)
+    if (e.path == path) return &e;
+  return nullptr;
+}
+
+UiLayout layoutUi(float screenW, float screenH, const MeasureText& measure, bool scene3dVisible) {
+  UiLayout out;
+  out.screenW = screenW;
+  out.screenH = screenH;
+  Builder b(measure, out);
+  for (const auto& root : eng::Engine::current().roots())
+    if (root->activeSelf() && !root->removalPending() && drawsSomething(*root))
+      b.placeCanvas(*root, screenW, screenH, scene3dVisible);
+  return out;
+}
+
+}  // namespace app::window

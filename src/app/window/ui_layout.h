@@ -1,0 +1,84 @@
+#pragma once
+// Where the window draws the UI widgets, and which one a screen point hits.
+//
+// Scene data gives widgets no rectangles, so the window lays them out itself,
+// the same way every frame from the object tree:
+//  - every root object with widgets below it is a canvas covering the screen;
+//  - a button (an object with a Button, or with another interactive
+//    component such as a pedal, and an Image or a label) is a box sized to its
+//    label; its own children (label, lock picture) are drawn inside it;
+//  - a label is a box sized to its text, an Image without children a bar (or
+//    a box the shape of its picture), an Image whose children are all
+//    childless Images a bar with its fill drawn over it;
+//  - any other object with active children is a group: its children in a
+//    column, or a grid when they are six or more buttons; an Image on it is
+//    the group's panel behind them;
+//  - a dialog (a group on the canvas that holds a button and either has a
+//    panel Image or is marked as blocking) is drawn centred over everything
+//    drawn before it, over a dimmed backdrop that covers the screen;
+//  - the canvas stacks the rest in one centred column (side by side when the
+//    column does not fit), except over a visible 3D scene, where labels and
+//    bars go in a row along the top, buttons along the bottom from the left
+//    and groups (pedals) in the bottom right corner, so the middle of the
+//    view stays free.
+// Elements are listed in drawing order (scene order, depth first; dialogs
+// after the rest of their canvas). Points are pixels, (0, 0) at the bottom
+// left, as everywhere in the engine.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/scene/handle.h"
+#include "engine/scene/scene_object.h"
+
+namespace eng {
+class Button;
+class Image;
+class Text;
+}  // namespace eng
+
+namespace app::window {
+
+struct Rect {
+  float x = 0, y = 0, w = 0, h = 0;
+  bool contains(float px, float py) const { return px >= x && px < x + w && py >= y && py < y + h; }
+  float centerX() const { return x + w / 2; }
+  float centerY() const { return y + h / 2; }
+};
+
+struct UiElement {
+  enum class Kind { Backdrop, Panel, Bar, Picture, Button, Label };
+  Kind kind = Kind::Label;
+  eng::Ref<eng::SceneObject> object;
+  std::string path;  // the object's path when laid out
+  Rect rect;
+  // The object whose components get the pointer hooks and whose Button is
+  // pressed: the button an element belongs to, or none.
+  eng::Ref<eng::SceneObject> owner;
+  // A Backdrop or a dialog's panel catches taps meant for what is behind it.
+  bool blocksTaps = false;
+};
+
+// Width and height in pixels of `text` at `fontSize`.
+using MeasureText = std::function<void(const std::string& text, int fontSize, float& w, float& h)>;
+
+struct UiLayout {
+  std::vector<UiElement> elements;
+  float screenW = 0, screenH = 0;
+
+  // The element drawn last that contains the point and catches taps (a
+  // button, an image, a label, a backdrop); null when none does.
+  const UiElement* hit(float x, float y) const;
+  // The first element laid out for the object at `path` (exact path).
+  const UiElement* find(const std::string& path) const;
+};
+
+// Lays out the UI of the loaded scenes. `scene3dVisible` picks the HUD
+// arrangement of the canvases.
+UiLayout layoutUi(float screenW, float screenH, const MeasureText& measure, bool scene3dVisible);
+
+// The label an object shows: its own Text, else the first one below it.
+eng::Text* labelOf(eng::SceneObject& o);
+
+}  // namespace app::window
