@@ -407,6 +407,8 @@ void WindowFrontEnd::drawUi() {
         float k = !live ? 0.6f : pressed_.get() == o ? 0.78f : hovered_.get() == o ? 0.92f : 1.0f;
         painter_->fillRect(el.rect, scaled(color, k, live ? 1.0f : 0.6f));
         painter_->outlineRect(el.rect, ink, 2);
+        // A control without a label (the steering wheel) shows its name.
+        if (!labelOf(*o)) painter_->text(o->name(), 14, {0.35f, 0.35f, 0.35f, 1}, el.rect);
         break;
       }
       case UiElement::Kind::Label: {
