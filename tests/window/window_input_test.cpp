@@ -93,6 +93,10 @@ TEST_F(WindowTest, ClicksOffButtonsOrOnADialogsBackdropPressNothingBehind) {
   // The dialog's own button works.
   click(front(), element("Canvas/SettingDialogue/CloseButton").rect);
   run("frames 2\nexpect object:Canvas/SettingDialogue.active == false");
+  // A button that is not interactable takes no click (Rate would open a page).
+  run("set object:Canvas/RateButton.Button.interactable false\nframes 1");
+  click(front(), element("Canvas/RateButton").rect);
+  run("frames 2\nexpect urlcount == 0");
   // A press that leaves the button before the release is no click.
   mouse(front(), SDL_MOUSEBUTTONDOWN, play.centerX(), play.centerY());
   mouse(front(), SDL_MOUSEBUTTONUP, play.x - 150, play.y);

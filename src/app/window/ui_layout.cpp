@@ -47,7 +47,14 @@ bool drawsSomething(const SceneObject& o) {
   return false;
 }
 
-// Dialogs are told by the buttons they hold (a pedal group is no dialog).
+// A blocking widget: the tap rule lets nothing drawn before it through, so
+// it is drawn as a dialog over a backdrop covering the screen.
+bool blocks(const SceneObject& o) {
+  const eng::Image* img = o.getComponent<eng::Image>();
+  return img && img->isEnabled() && img->blocksTaps;
+}
+
+// Unmarked dialogs are told by the buttons they hold (a pedal group is none).
 bool holdsButton(const SceneObject& o) {
   if (!o.activeSelf()) return false;
   if (o.getComponent<eng::Button>()) return true;
@@ -114,6 +121,16 @@ class Builder {
     }
     n.role = Node::Role::Group;
     n.panel = shows(img);
+    // Blocking groups leave the flow: they are drawn as dialogs, after the
+    // rest of the canvas, their slot taken first so that a dialog inside a
+    // dialog is drawn over it.
+    std::erase_if(kids, [&](SceneObject* k) {
+      if (!blocks(*k) || k->childCount() == 0 || isButton(*k)) return false;
+      size_t slot = dialogs_.size();
+      dialogs_.emplace_back();
+      dialogs_[slot] = build(*k, false);
+      return true;
+    });
     int buttons = 0;
     for (SceneObject* k : kids) buttons += isButton(*k) ? 1 : 0;
     n.grid = buttons >= kGridFrom && buttons == static_cast<int>(kids.size());
@@ -183,13 +200,20 @@ class Builder {
   }
 
   void placeCanvas(SceneObject& root, float W, float H, bool hud) {
-    std::vector<Node> items, dialogs;
+    std::vector<Node> items;
+    dialogs_.clear();
     for (size_t i = 0; i < root.childCount(); ++i) {
       SceneObject& k = *root.child(i);
       if (!drawsSomething(k)) continue;
+      size_t slot = dialogs_.size();
+      bool dialog =
+          k.childCount() > 0 && !isButton(k) && (blocks(k) || (shows(k.getComponent<eng::Image>()) && holdsButton(k)));
+      if (dialog) dialogs_.emplace_back();
       Node n = build(k, false);
-      bool dialog = n.role == Node::Role::Group && holdsButton(k) && (n.panel || hud);
-      (dialog ? dialogs : items).push_back(std::move(n));
+      if (dialog)
+        dialogs_[slot] = std::move(n);
+      else
+        items.push_back(std::move(n));
     }
     if (hasWidget(root)) add(UiElement::Kind::Panel, root, Rect{0, 0, W, H}, nullptr);
     if (hud) {
@@ -244,7 +268,7 @@ class Builder {
         }
       }
     }
-    for (const Node& n : dialogs) {
+    for (const Node& n : dialogs_) {
       add(UiElement::Kind::Backdrop, *n.object, Rect{0, 0, W, H}, nullptr);
       out_.elements.back().blocksTaps = true;
       dialog_ = true;
@@ -283,6 +307,7 @@ class Builder {
   const MeasureText& measure_;
   UiLayout& out_;
   bool dialog_ = false;
+  std::vector<Node> dialogs_;  // of the canvas being laid out, in drawing order
 };
 
 }  // namespace

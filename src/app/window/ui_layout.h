@@ -13,9 +13,10 @@
 //  - any other object with active children is a group: its children in a
 //    column, or a grid when they are six or more buttons; an Image on it is
 //    the group's panel behind them;
-//  - a dialog (a group on the canvas that holds a button and either has a
-//    panel Image or is marked as blocking) is drawn centred over everything
-//    drawn before it, over a dimmed backdrop that covers the screen;
+//  - a dialog (a group whose Image blocks taps, see engine/ui/tap.h, or an
+//    unmarked group on the canvas with a panel Image and a button) is drawn
+//    centred over everything drawn before it, over a dimmed backdrop that
+//    covers the screen, as the tap rule says a blocking widget does;
 //  - the canvas stacks the rest in one centred column (side by side when the
 //    column does not fit), except over a visible 3D scene, where labels and
 //    bars go in a row along the top, buttons along the bottom from the left

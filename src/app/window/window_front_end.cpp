@@ -16,6 +16,7 @@
 #include "engine/input/input.h"
 #include "engine/physics/collider.h"
 #include "engine/render/render.h"
+#include "engine/ui/tap.h"
 #include "engine/ui/ui.h"
 
 namespace app::window {
@@ -238,7 +239,9 @@ void WindowFrontEnd::pointerUp(float x, float y) {
   // A click is a press and a release on the same button, as on a phone.
   const UiElement* el = layout_.hit(x, y);
   if (!el || el->owner.get() != o) return;
-  if (auto* b = o->getComponent<eng::Button>()) b->press();
+  // The same rule as the runner's press: hidden, switched off, not
+  // interactable or blocked by a dialog, and nothing happens.
+  if (o->getComponent<eng::Button>()) eng::tap(*o);
 }
 
 void WindowFrontEnd::pointerMoved(float x, float y) {
