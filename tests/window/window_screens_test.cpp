@@ -87,6 +87,32 @@ TEST_F(WindowTest, ADialogIsDrawnOverADimmedScreen) {
   EXPECT_EQ(top->path.rfind("Canvas/SettingDialogue", 0), 0u) << top->path;
 }
 
+TEST_F(WindowTest, FighterSelectionDrawsBothCanvasesApartAndFadesToBlack) {
+  run("load CharacterSelection\nuntil object:UI/Fader.Image.enabled == false within 5\nframes 1");
+  Frame f(front());
+  const Rgb background = f.at(4, 4);
+  const UiElement& title = element("Canvas/Title");
+  EXPECT_GT(inkIn(f, title.rect, background), 200);
+  const UiElement& play = element("UI/MainMenu/PlayButton");
+  EXPECT_LE(distance(f.at(play.rect.x + 6, play.rect.centerY()), {255, 255, 255}), 6);
+  EXPECT_GT(inkIn(f, element("UI/MainMenu/PlayButton/Label").rect, {255, 255, 255}), 40);
+  // The scene's canvas and the one that survives loads share the screen.
+  for (const UiElement& a : front().layout().elements)
+    for (const UiElement& b : front().layout().elements) {
+      if (a.kind != UiElement::Kind::Button || b.kind != UiElement::Kind::Button || &a == &b) continue;
+      bool apart = a.rect.x + a.rect.w <= b.rect.x || b.rect.x + b.rect.w <= a.rect.x ||
+                   a.rect.y + a.rect.h <= b.rect.y || b.rect.y + b.rect.h <= a.rect.y;
+      EXPECT_TRUE(apart) << a.path << " overlaps " << b.path;
+    }
+  // Continue fades out before the fight loads: at the end of the fade the
+  // screen is black.
+  run("call CharSelection.OnContinueButtonClick\nuntil object:UI/Fader.Image.color.a > 0.99 within 1");
+  Frame black(front());
+  Rect all{0, 0, static_cast<float>(black.width()), static_cast<float>(black.height())};
+  int dark = black.count(all, [](Rgb p) { return p.r + p.g + p.b < 24; });
+  EXPECT_GT(dark, black.width() * black.height() * 99 / 100);
+}
+
 TEST_F(WindowTest, GamePlayShowsThePlayersCarInTheMiddleThirdAndTheHud) {
   run("store set Levels 0\nstore set v 0\nload GamePlay\nframes 30\naxis Vertical 1\nseconds 2");
   Frame f(front());

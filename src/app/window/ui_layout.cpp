@@ -9,6 +9,9 @@ namespace app::window {
 
 using eng::SceneObject;
 
+// The first label below `o` (not on it).
+eng::Text* ownLabel(const SceneObject& o);
+
 namespace {
 
 constexpr float kGap = 10;
@@ -33,9 +36,20 @@ bool hasWidget(const SceneObject& o) {
   return shows(o.getComponent<eng::Text>()) || shows(o.getComponent<eng::Image>()) || o.getComponent<eng::Button>();
 }
 
+// A Button, or a labelled picture with a part the player works (a pedal).
 bool isButton(const SceneObject& o) {
   if (o.getComponent<eng::Button>()) return true;
-  return hasWidget(o) && hasInteractivePart(o);
+  return shows(o.getComponent<eng::Image>()) && hasInteractivePart(o) && ownLabel(o);
+}
+
+// A full-screen picture: the screen fader's.
+bool isOverlay(const SceneObject& o) {
+  if (o.childCount() > 0 || !shows(o.getComponent<eng::Image>())) return false;
+  for (size_t i = 0; i < o.componentCount(); ++i) {
+    const std::string& n = o.componentAt(i)->classInfo().name;
+    if (n.size() >= 5 && n.compare(n.size() - 5, 5, "Fader") == 0) return true;
+  }
+  return false;
 }
 
 // Whether anything in the tree below (and at) `o` is drawn.
@@ -160,6 +174,8 @@ class Builder {
   void place(const Node& n, float x, float y, SceneObject* owner) {
     Rect r{x, y, n.w, n.h};
     SceneObject& o = *n.object;
+    // A picture the player works (the steering wheel) gets its own pointer hooks.
+    if (n.role != Node::Role::Group && hasInteractivePart(o)) owner = &o;
     switch (n.role) {
       case Node::Role::Button:
         add(UiElement::Kind::Button, o, r, &o);
@@ -199,23 +215,32 @@ class Builder {
     }
   }
 
-  void placeCanvas(SceneObject& root, float W, float H, bool hud) {
+  // Every canvas shares one arrangement, so two canvases (a scene's and one
+  // that survives loads) never draw over each other.
+  void placeCanvases(const std::vector<SceneObject*>& roots, float W, float H, bool hud) {
     std::vector<Node> items;
+    std::vector<SceneObject*> overlays;
     dialogs_.clear();
-    for (size_t i = 0; i < root.childCount(); ++i) {
-      SceneObject& k = *root.child(i);
-      if (!drawsSomething(k)) continue;
-      size_t slot = dialogs_.size();
-      bool dialog =
-          k.childCount() > 0 && !isButton(k) && (blocks(k) || (shows(k.getComponent<eng::Image>()) && holdsButton(k)));
-      if (dialog) dialogs_.emplace_back();
-      Node n = build(k, false);
-      if (dialog)
-        dialogs_[slot] = std::move(n);
-      else
-        items.push_back(std::move(n));
-    }
-    if (hasWidget(root)) add(UiElement::Kind::Panel, root, Rect{0, 0, W, H}, nullptr);
+    for (SceneObject* root : roots)
+      if (hasWidget(*root)) add(UiElement::Kind::Panel, *root, Rect{0, 0, W, H}, nullptr);
+    for (SceneObject* root : roots)
+      for (size_t i = 0; i < root->childCount(); ++i) {
+        SceneObject& k = *root->child(i);
+        if (!drawsSomething(k)) continue;
+        if (isOverlay(k)) {
+          overlays.push_back(&k);
+          continue;
+        }
+        size_t slot = dialogs_.size();
+        bool dialog = k.childCount() > 0 && !isButton(k) &&
+                      (blocks(k) || (shows(k.getComponent<eng::Image>()) && holdsButton(k)));
+        if (dialog) dialogs_.emplace_back();
+        Node n = build(k, false);
+        if (dialog)
+          dialogs_[slot] = std::move(n);
+        else
+          items.push_back(std::move(n));
+      }
     if (hud) {
       float x = kMargin, rowH = 0, topY = H - kMargin;
       float bx = kMargin, rx = W - kMargin;
@@ -259,12 +284,27 @@ class Builder {
           top -= kGap;
         }
       } else {
-        // Too tall for one column: side by side, tops aligned.
-        float x = std::max(kMargin, (W - across) / 2);
-        float top = std::min(H - kMargin, (H + tallest) / 2);
+        // Too tall for one column: rows, left to right, each centred.
+        std::vector<std::vector<const Node*>> rows(1);
+        float rowW = 0;
         for (const Node& n : items) {
-          place(n, x, top - n.h, nullptr);
-          x += n.w + kGap;
+          if (!rows.back().empty() && rowW + kGap + n.w > W - 2 * kMargin) {
+            rows.emplace_back();
+            rowW = 0;
+          }
+          rowW += (rows.back().empty() ? 0 : kGap) + n.w;
+          rows.back().push_back(&n);
+        }
+        float top = H - kMargin;
+        for (const auto& row : rows) {
+          float w = 0, h = 0;
+          for (const Node* n : row) w += n->w + (w > 0 ? kGap : 0), h = std::max(h, n->h);
+          float x = std::max(kMargin, (W - w) / 2);
+          for (const Node* n : row) {
+            place(*n, x, top - n->h, nullptr);
+            x += n->w + kGap;
+          }
+          top -= h + kGap;
         }
       }
     }
@@ -275,6 +315,7 @@ class Builder {
       place(n, (W - n.w) / 2, (H - n.h) / 2, nullptr);
       dialog_ = false;
     }
+    for (SceneObject* o : overlays) add(UiElement::Kind::Overlay, *o, Rect{0, 0, W, H}, nullptr);
   }
 
  private:
@@ -312,6 +353,12 @@ class Builder {
 
 }  // namespace
 
+eng::Text* ownLabel(const SceneObject& o) {
+  for (size_t i = 0; i < o.childCount(); ++i)
+    if (eng::Text* t = labelOf(*o.child(i))) return t;
+  return nullptr;
+}
+
 eng::Text* labelOf(SceneObject& o) {
   if (!o.activeSelf()) return nullptr;
   if (eng::Text* t = o.getComponent<eng::Text>(); shows(t)) return t;
@@ -322,7 +369,7 @@ eng::Text* labelOf(SceneObject& o) {
 
 const UiElement* UiLayout::hit(float x, float y) const {
   for (auto it = elements.rbegin(); it != elements.rend(); ++it)
-    if (it->rect.contains(x, y)) return &*it;
+    if (it->kind != UiElement::Kind::Overlay && it->rect.contains(x, y)) return &*it;
   return nullptr;
 }
 
@@ -337,9 +384,10 @@ UiLayout layoutUi(float screenW, float screenH, const MeasureText& measure, bool
   out.screenW = screenW;
   out.screenH = screenH;
   Builder b(measure, out);
+  std::vector<SceneObject*> canvases;
   for (const auto& root : eng::Engine::current().roots())
-    if (root->activeSelf() && !root->removalPending() && drawsSomething(*root))
-      b.placeCanvas(*root, screenW, screenH, scene3dVisible);
+    if (root->activeSelf() && !root->removalPending() && drawsSomething(*root)) canvases.push_back(root.get());
+  b.placeCanvases(canvases, screenW, screenH, scene3dVisible);
   return out;
 }
 

@@ -4,9 +4,14 @@
 // Scene data gives widgets no rectangles, so the window lays them out itself,
 // the same way every frame from the object tree:
 //  - every root object with widgets below it is a canvas covering the screen;
-//  - a button (an object with a Button, or with another interactive
-//    component such as a pedal, and an Image or a label) is a box sized to its
-//    label; its own children (label, lock picture) are drawn inside it;
+//    all canvases share one arrangement, so none draws over another;
+//  - a screen fader's Image (an Image whose object has a component named
+//    "...Fader") covers the whole screen, over everything, and takes no taps;
+//  - a button (an object with a Button, or a labelled Image with another
+//    component that the player works, such as a pedal) is a box sized to its
+//    label; its own children (label, lock picture) are drawn inside it; an
+//    unlabelled picture with such a component (a steering wheel) gets the
+//    pointer hooks itself;
 //  - a label is a box sized to its text, an Image without children a bar (or
 //    a box the shape of its picture), an Image whose children are all
 //    childless Images a bar with its fill drawn over it;
@@ -18,7 +23,8 @@
 //    centred over everything drawn before it, over a dimmed backdrop that
 //    covers the screen, as the tap rule says a blocking widget does;
 //  - the canvas stacks the rest in one centred column (side by side when the
-//    column does not fit), except over a visible 3D scene, where labels and
+//    column does not fit: in centred rows, left to right, from the top),
+//    except over a visible 3D scene, where labels and
 //    bars go in a row along the top, buttons along the bottom from the left
 //    and groups (pedals) in the bottom right corner, so the middle of the
 //    view stays free.
@@ -49,7 +55,7 @@ struct Rect {
 };
 
 struct UiElement {
-  enum class Kind { Backdrop, Panel, Bar, Picture, Button, Label };
+  enum class Kind { Backdrop, Panel, Bar, Picture, Button, Label, Overlay };
   Kind kind = Kind::Label;
   eng::Ref<eng::SceneObject> object;
   std::string path;  // the object's path when laid out
@@ -69,7 +75,7 @@ struct UiLayout {
   float screenW = 0, screenH = 0;
 
   // The element drawn last that contains the point and catches taps (a
-  // button, an image, a label, a backdrop); null when none does.
+  // button, an image, a label, a backdrop; not a fader); null when none does.
   const UiElement* hit(float x, float y) const;
   // The first element laid out for the object at `path` (exact path).
   const UiElement* find(const std::string& path) const;

@@ -271,7 +271,9 @@ void WindowFrontEnd::render() {
 
 void WindowFrontEnd::drawScene() {
   eng::Camera* cam = eng::mainCamera();
-  painter_->beginFrame(width_, height_, cam ? eng::Rgba{0.52f, 0.62f, 0.72f, 1} : eng::Rgba{0.13f, 0.14f, 0.16f, 1});
+  // Without a camera the UI stands on a calm grey-blue, light enough for
+  // the widgets' dark default text.
+  painter_->beginFrame(width_, height_, cam ? eng::Rgba{0.52f, 0.62f, 0.72f, 1} : eng::Rgba{0.6f, 0.64f, 0.7f, 1});
   renderers_.clear();
   particles_.clear();
   if (!cam) return;
@@ -372,6 +374,9 @@ void WindowFrontEnd::drawUi() {
   auto measure = [this](const std::string& s, int size, float& w, float& h) { painter_->measure(s, size, w, h); };
   layout_ = layoutUi(static_cast<float>(width_), static_cast<float>(height_), measure, !renderers_.empty());
   const eng::Rgba ink{0.15f, 0.15f, 0.15f, 1};
+  if (getenv("WDEBUG"))
+    for (const UiElement& el : layout_.elements)
+      fprintf(stderr, "%d %s %g %g %g %g\n", (int)el.kind, el.path.c_str(), el.rect.x, el.rect.y, el.rect.w, el.rect.h);
   for (const UiElement& el : layout_.elements) {
     eng::SceneObject* o = el.object.get();
     if (!o) continue;
@@ -380,6 +385,9 @@ void WindowFrontEnd::drawUi() {
     switch (el.kind) {
       case UiElement::Kind::Backdrop:
         painter_->fillRect(el.rect, {0, 0, 0, 0.45f});
+        break;
+      case UiElement::Kind::Overlay:
+        painter_->fillRect(el.rect, color);
         break;
       case UiElement::Kind::Panel:
         painter_->fillRect(el.rect, scaled(color, 0.92f, 0.95f));
