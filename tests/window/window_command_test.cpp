@@ -77,4 +77,21 @@ TEST(WindowCommandTest, ScriptAndScreenshot) {
   std::filesystem::remove_all(dir);
 }
 
+// The interactive loop: it plays until the window is asked to close (a
+// terminating signal reaches it as a quit request) and ends cleanly.
+TEST(WindowCommandTest, PlaysUntilAskedToQuit) {
+  std::string db =
+      (std::filesystem::temp_directory_path() / ("window_play_" + std::to_string(getpid()) + ".db")).string();
+  std::string out;
+  int code = runGame("window --save " + db + " & pid=$!; sleep 2; kill -TERM $pid; wait $pid", out);
+  EXPECT_EQ(code, 0) << out;
+  EXPECT_EQ(out.find("error"), std::string::npos) << out;
+  // The store file was made and closed: it opens again as ours.
+  code = runGame("run --save " + db + " /dev/null", out);
+  EXPECT_EQ(code, 0) << out;
+  std::filesystem::remove(db);
+  std::filesystem::remove(db + "-wal");
+  std::filesystem::remove(db + "-shm");
+}
+
 }  // namespace

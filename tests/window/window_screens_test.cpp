@@ -4,6 +4,7 @@
 
 #include "engine/render/camera.h"
 #include "engine/scene/scene_object.h"
+#include "packages/adnet/test_networks.h"
 #include "window_test_support.h"
 
 namespace window_test {
@@ -111,6 +112,25 @@ TEST_F(WindowTest, FighterSelectionDrawsBothCanvasesApartAndFadesToBlack) {
   Rect all{0, 0, static_cast<float>(black.width()), static_cast<float>(black.height())};
   int dark = black.count(all, [](Rgb p) { return p.r + p.g + p.b < 24; });
   EXPECT_GT(dark, black.width() * black.height() * 99 / 100);
+}
+
+// The networks set their statics in the frame; these frames are drawn with
+// the statics as a shown ad leaves them.
+TEST_F(WindowTest, TheTestNetworksAdsAreLabelledBoxes) {
+  run("load Start\nframes 1");
+  adnet::AdNetworks::bannerVisible = true;
+  front().render();
+  adnet::AdNetworks::bannerVisible = false;
+  Frame banner(front());
+  Rect r = front().bannerRect();
+  EXPECT_LE(distance(banner.at(r.x + 6, r.centerY()), {245, 237, 184}), 8);
+  EXPECT_GT(inkIn(banner, r, {245, 237, 184}), 100) << "no label on the banner";
+  adnet::AdNetworks::onScreen = "interstitial";
+  front().render();
+  adnet::AdNetworks::onScreen.clear();
+  Frame ad(front());
+  Rect all{0, 0, static_cast<float>(ad.width()), static_cast<float>(ad.height())};
+  EXPECT_GT(ad.count(all, [](Rgb p) { return p.r + p.g + p.b < 120; }), ad.width() * ad.height() * 9 / 10);
 }
 
 TEST_F(WindowTest, GamePlayShowsThePlayersCarInTheMiddleThirdAndTheHud) {

@@ -18,6 +18,7 @@
 #include "engine/render/render.h"
 #include "engine/ui/tap.h"
 #include "engine/ui/ui.h"
+#include "packages/adnet/test_networks.h"
 
 namespace app::window {
 
@@ -225,6 +226,11 @@ void WindowFrontEnd::handle(const SDL_Event& e) {
 
 void WindowFrontEnd::pointerDown(float x, float y) {
   pointerMoved(x, y);
+  // A full-screen ad takes every tap until it closes.
+  if (!adnet::AdNetworks::onScreen.empty()) {
+    pressed_ = {};
+    return;
+  }
   const UiElement* el = layout_.hit(x, y);
   pressed_ = el ? el->owner : eng::Ref<eng::SceneObject>();
   if (eng::SceneObject* o = pressed_.get()) eachLive(*o, [](eng::Component& c) { c.pointerPressed(); });
@@ -262,6 +268,7 @@ void WindowFrontEnd::render() {
   drawScene();
   drawEffects();
   drawUi();
+  drawAds();
   inspector_.draw(*painter_);
   painter_->present();
   SDL_GL_SwapWindow(window_);
@@ -428,6 +435,28 @@ void WindowFrontEnd::drawUi() {
         break;
       }
     }
+  }
+}
+
+Rect WindowFrontEnd::bannerRect() const {
+  const float W = static_cast<float>(width_), H = static_cast<float>(height_);
+  return {W / 2 - 160, H - 54, 320, 50};
+}
+
+void WindowFrontEnd::drawAds() {
+  // The test networks' ads as labelled boxes: the banner at the top, a
+  // shown interstitial or video over the whole screen.
+  const eng::Rgba ink{0.15f, 0.15f, 0.15f, 1};
+  if (adnet::AdNetworks::bannerVisible) {
+    Rect r = bannerRect();
+    painter_->fillRect(r, {0.96f, 0.93f, 0.72f, 1});
+    painter_->outlineRect(r, ink, 2);
+    painter_->text("Test banner ad", 16, ink, r);
+  }
+  if (!adnet::AdNetworks::onScreen.empty()) {
+    Rect all{0, 0, static_cast<float>(width_), static_cast<float>(height_)};
+    painter_->fillRect(all, {0.1f, 0.1f, 0.13f, 0.94f});
+    painter_->text("Test " + adnet::AdNetworks::onScreen + " ad", 32, {0.95f, 0.95f, 0.95f, 1}, all);
   }
 }
 

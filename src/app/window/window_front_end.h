@@ -77,6 +77,8 @@ class WindowFrontEnd {
   Inspector& inspector() { return inspector_; }
   const FrameTimes& times() const { return times_; }
 
+  // Where the test networks' banner is drawn while it shows.
+  Rect bannerRect() const;
   // Engine pixels of a window point (top-left origin, window units).
   void toEngine(int wx, int wy, float& x, float& y) const;
 
@@ -89,6 +91,7 @@ class WindowFrontEnd {
   void drawScene();
   void drawUi();
   void drawEffects();
+  void drawAds();
 
   SDL_Window* window_ = nullptr;
   void* gl_ = nullptr;
