@@ -3,15 +3,12 @@
 
 #include <cmath>
 
-#include "app/reference.h"
 #include "app/service_bridge.h"
-#include "engine/animation/animation_classes.h"
 #include "engine/audio/audio.h"
 #include "engine/engine.h"
 #include "engine/input/input.h"
 #include "engine/physics/physics.h"
 #include "engine/platform/url_opener.h"
-#include "engine/render/render.h"
 #include "engine/ui/ui.h"
 #include "modules/modules.h"
 
@@ -65,42 +62,6 @@ void bindInput() {
   };
 }
 
-// `Renderer.material.color` (the main colour) and `.material._Name` (a named
-// colour or float of the renderer's own copy).
-void addRenderMembers() {
-  KindMember m;
-  m.kind = "Renderer";
-  m.member = "material";
-  m.argCount = 1;
-  m.resolve = [](eng::Component& c, const std::vector<std::string>& args, Place& out, std::string& err) {
-    auto& r = static_cast<eng::Renderer&>(c);
-    eng::Ref<eng::Renderer> ref(&r);
-    std::string prop = args[0] == "color" ? "_Color" : args[0];
-    const eng::Material& mat = r.material();
-    bool isFloat = mat.floats.count(prop) && !mat.colors.count(prop);
-    if (prop != "_Color" && !isFloat && !mat.colors.count(prop))
-      return err = "the material of " + c.object().path() + " has no property '" + args[0] + "'", false;
-    out = Place{};
-    out.value = isFloat ? eng::Value(r.getFloat(prop)) : eng::Value(r.getColor(prop));
-    out.set = [ref, prop, isFloat](const eng::Value& v, std::string& e) {
-      eng::Renderer* x = ref.get();
-      if (!x) return e = "the renderer is gone", false;
-      if (isFloat) {
-        float f;
-        if (!v.toFloat(f)) return e = "expected a number, found " + describe(v), false;
-        x->setFloat(prop, f);
-        return true;
-      }
-      auto col = v.as<eng::Rgba>();
-      if (!col) return e = "expected a colour (r, g, b, a), found " + describe(v), false;
-      x->setColor(prop, *col);
-      return true;
-    };
-    return true;
-  };
-  addKindMember(std::move(m));
-}
-
 void bindAudio() {
   AudioBridge& a = bridges().audio;
   a.volume = [] { return eng::audio().volume(); };
@@ -122,24 +83,6 @@ void bindPlatform() {
   p.clearUrls = [] { eng::clearOpenedUrls(); };
 }
 
-// `Animator.trigger.NAME` (times set) and `Animator.param.NAME` (the value).
-void addAnimatorMembers() {
-  for (const char* member : {"trigger", "param"}) {
-    KindMember m;
-    m.kind = "Animator";
-    m.member = member;
-    m.argCount = 1;
-    bool trigger = std::string(member) == "trigger";
-    m.resolve = [trigger](eng::Component& c, const std::vector<std::string>& args, Place& out, std::string&) {
-      auto& a = static_cast<eng::Animator&>(c);
-      out = Place{};
-      out.value = trigger ? eng::Value(static_cast<int32_t>(a.triggerCount(args[0]))) : a.param(args[0]);
-      return true;
-    };
-    addKindMember(std::move(m));
-  }
-}
-
 }  // namespace
 
 void installServices(eng::Engine& engine) {
@@ -153,8 +96,6 @@ void installServices(eng::Engine& engine) {
   bindInput();
   bindAudio();
   bindPlatform();
-  addRenderMembers();
-  addAnimatorMembers();
 }
 
 }  // namespace app

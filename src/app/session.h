@@ -11,10 +11,11 @@
 // (`dt`) and the records of log lines, sounds and web addresses belong to the
 // runner and carry on.
 //
-// Besides the scenario language the session understands `help` and `quit`;
-// `call` prints what an operation returns; `set` also takes one float of a
-// vector (`.position.y`), `.rotation`, `.layer`; `input`/`move` go to the
-// input service's named actions and held direction (service_bridge.h).
+// The commands are the rows of command_table.h. Besides the scenario language
+// the session understands `help` and `quit`; `call` prints what an operation
+// returns; `set` also takes one float of a vector (`.position.y`),
+// `.rotation`, `.layer`; `input`/`move` go to the input service's named
+// actions and held direction (service_bridge.h).
 
 #include <cstdint>
 #include <functional>
@@ -73,8 +74,13 @@ class Session {
   void runFrame();
   eng::Engine& engine() { return *engine_; }
 
-  // The commands, one line each, for `help`.
-  static const std::vector<std::string>& commandHelp();
+  // --- for the command handlers ---
+  std::ostream& out() { return out_; }
+  SessionOptions& options() { return options_; }
+  // Ends the app, cleanly or as a crash, and starts it again: statics at their
+  // start values, resources reloaded, the random source seeded again. False
+  // when it could not start (`startError`).
+  bool restartApp(bool crash);
 
  private:
   bool startApp();
@@ -84,22 +90,7 @@ class Session {
   void installLogEcho();
   // Says how often the last echoed line repeated, if it did.
   void flushLogEcho();
-
   CommandResult run(const std::vector<Token>& t);
-  CommandResult load(const std::vector<Token>& t);
-  CommandResult frames(const std::vector<Token>& t);
-  CommandResult seconds(const std::vector<Token>& t);
-  CommandResult until(const std::vector<Token>& t);
-  CommandResult call(const std::vector<Token>& t);
-  CommandResult press(const std::vector<Token>& t);
-  CommandResult set(const std::vector<Token>& t);
-  CommandResult storeCommand(const std::vector<Token>& t);
-  CommandResult inputCommand(const std::vector<Token>& t);
-  CommandResult contact(const std::vector<Token>& t);
-  CommandResult zone(const std::vector<Token>& t);
-  CommandResult print(const std::vector<Token>& t);
-  CommandResult show();
-  CommandResult expect(const std::vector<Token>& t, size_t from);
 
   // A line written every frame (a lock refresh) is echoed once with a count.
   struct EchoState {

@@ -20,7 +20,9 @@ void Animator::bind(ClassBinder<Animator>& b) {
       .op("GetBool", &Animator::getBool)
       .op("GetFloat", &Animator::getFloat)
       .op("GetInteger", &Animator::getInteger)
-      .op("Play", &Animator::play);
+      .op("Play", &Animator::play)
+      .keyed("trigger", &Animator::triggerValue)
+      .keyed("param", &Animator::paramValue);
 }
 
 Animator::Param& Animator::touch(const std::string& name) {

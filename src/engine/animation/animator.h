@@ -42,6 +42,15 @@ class Animator : public Component {
   // The current value: a bool (triggers: set or not), float or int; none
   // when never set.
   Value param(const std::string& name) const;
+  // `trigger.NAME` (times set) and `param.NAME` (the value) for readers by name.
+  bool triggerValue(const std::string& name, Value& out, std::string&) const {
+    out = Value(static_cast<int32_t>(triggerCount(name)));
+    return true;
+  }
+  bool paramValue(const std::string& name, Value& out, std::string&) const {
+    out = param(name);
+    return true;
+  }
 
   static void bind(ClassBinder<Animator>& b);
 

@@ -40,6 +40,18 @@ struct OperationInfo {
   std::function<Value(Component* self, const ValueList& args)> call;
 };
 
+// A member reached with a name after it, like a field holding a map:
+// `material.NAME` of a renderer (a colour or float of its own material),
+// `trigger.NAME` of an animator. Kept apart from the fields: scene data does
+// not set it.
+struct KeyedProperty {
+  std::string name;
+  std::string owner;  // the class that bound it
+  std::function<bool(Component& self, const std::string& key, Value& out, std::string& err)> get;
+  // Null: read-only.
+  std::function<bool(Component& self, const std::string& key, const Value& v, std::string& err)> set;
+};
+
 class ClassInfo {
  public:
   std::string name;
@@ -51,6 +63,7 @@ class ClassInfo {
   std::vector<FieldInfo> fields;
   std::vector<FieldInfo> statics;
   std::vector<OperationInfo> operations;
+  std::vector<KeyedProperty> keyed;
   std::vector<std::function<void()>> staticResets;
 
   // Looks in this class, then its bases.
@@ -59,6 +72,7 @@ class ClassInfo {
   // Every operation of that name (overloads differ by parameter count).
   const OperationInfo* operation(const std::string& n, size_t argCount) const;
   bool hasOperation(const std::string& n) const;
+  const KeyedProperty* keyedProperty(const std::string& n) const;
   bool isA(const ClassInfo& other) const;
 };
 
@@ -232,6 +246,23 @@ class ClassBinder {
       return true;
     };
     info_.fields.push_back(std::move(f));
+    return *this;
+  }
+  // A keyed property: `get(key, out, err)` and `set(key, value, err)` on the
+  // class (`set` null: read-only); both false with `err` for a bad key or value.
+  ClassBinder& keyed(const char* name, bool (T::*get)(const std::string&, Value&, std::string&) const,
+                     bool (T::*set)(const std::string&, const Value&, std::string&) = nullptr) {
+    KeyedProperty k;
+    k.name = name;
+    k.owner = info_.name;
+    k.get = [get](Component& self, const std::string& key, Value& out, std::string& err) {
+      return (static_cast<const T&>(self).*get)(key, out, err);
+    };
+    if (set)
+      k.set = [set](Component& self, const std::string& key, const Value& v, std::string& err) {
+        return (static_cast<T&>(self).*set)(key, v, err);
+      };
+    info_.keyed.push_back(std::move(k));
     return *this;
   }
   template <class F>

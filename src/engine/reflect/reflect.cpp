@@ -206,6 +206,13 @@ bool ClassInfo::hasOperation(const std::string& n) const {
   return false;
 }
 
+const KeyedProperty* ClassInfo::keyedProperty(const std::string& n) const {
+  for (const ClassInfo* c = this; c; c = c->base)
+    for (auto& k : c->keyed)
+      if (k.name == n) return &k;
+  return nullptr;
+}
+
 bool ClassInfo::isA(const ClassInfo& other) const {
   for (const ClassInfo* c = this; c; c = c->base)
     if (c == &other) return true;

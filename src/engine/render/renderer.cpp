@@ -25,6 +25,35 @@ float Renderer::getFloat(const std::string& name) const {
 
 void Renderer::setFloat(const std::string& name, float v) { material_.floats[name] = v; }
 
+namespace {
+std::string materialKey(const std::string& name) { return name == "color" ? "_Color" : name; }
+}  // namespace
+
+bool Renderer::materialValue(const std::string& name, Value& out, std::string& err) const {
+  std::string prop = materialKey(name);
+  bool isFloat = material_.floats.count(prop) && !material_.colors.count(prop);
+  if (prop != "_Color" && !isFloat && !material_.colors.count(prop))
+    return err = "the material of " + object().path() + " has no property '" + name + "'", false;
+  out = isFloat ? Value(getFloat(prop)) : Value(getColor(prop));
+  return true;
+}
+
+bool Renderer::setMaterialValue(const std::string& name, const Value& v, std::string& err) {
+  Value now;
+  if (!materialValue(name, now, err)) return false;
+  std::string prop = materialKey(name);
+  if (now.is<float>()) {
+    float f;
+    if (!v.toFloat(f)) return err = "expected a number, found " + v.toString(), false;
+    setFloat(prop, f);
+    return true;
+  }
+  auto col = v.as<Rgba>();
+  if (!col) return err = "expected a colour (r, g, b, a), found " + v.toString(), false;
+  setColor(prop, *col);
+  return true;
+}
+
 Vec2 Renderer::getTextureOffset(const std::string& name) const {
   auto it = material_.textureOffsets.find(name);
   return it == material_.textureOffsets.end() ? Vec2() : it->second;

@@ -50,10 +50,17 @@ class Renderer : public Component {
   // Seen by some camera at the last render phase.
   bool isVisible() const { return visible_; }
 
+  // `material.NAME`: a named colour or float of the own copy ("color" is
+  // the main colour); false with `err` for a name the material lacks or a
+  // value of the wrong kind.
+  bool materialValue(const std::string& name, Value& out, std::string& err) const;
+  bool setMaterialValue(const std::string& name, const Value& v, std::string& err);
+
   static void bind(ClassBinder<Renderer>& b) {
     b.field("bounds", &Renderer::bounds)
         .property("sharedMaterial", &Renderer::sharedMaterial, &Renderer::setSharedMaterial)
-        .property("color", &Renderer::color, &Renderer::setColor);
+        .property("color", &Renderer::color, &Renderer::setColor)
+        .keyed("material", &Renderer::materialValue, &Renderer::setMaterialValue);
   }
 
  private:

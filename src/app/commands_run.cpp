@@ -1,0 +1,118 @@
+// Commands for scenes, time, the app's life and the session itself.
+
+#include <ostream>
+
+#include "app/command_args.h"
+#include "app/command_handlers.h"
+#include "app/command_table.h"
+#include "app/expectation.h"
+#include "app/session.h"
+#include "engine/core/random.h"
+
+namespace app {
+
+using eng::Value;
+
+CommandResult loadCommand(Session& s, const Tokens& t) {
+  if (t.size() != 2) return fail("load needs one scene name or build index");
+  std::string name = t[1].quoted ? t[1].str : t[1].text;
+  Value v;
+  std::string e;
+  if (!t[1].quoted && parseNumber(t[1].text, v, e)) {
+    int32_t idx;
+    if (!v.toInt(idx)) return fail("a build index is a whole number, found " + t[1].text);
+    const auto& list = s.engine().buildList();
+    if (idx < 0 || idx >= static_cast<int32_t>(list.size()))
+      return fail("build index " + std::to_string(idx) + " is out of range (the build list has " +
+                  std::to_string(list.size()) + " scenes)");
+    name = list[static_cast<size_t>(idx)];
+  }
+  eng::SceneLoadResult r = s.engine().loadSceneNow(name);
+  if (!r.ok) return fail(r.error);
+  return ok();
+}
+
+CommandResult framesCommand(Session& s, const Tokens& t) {
+  int32_t n;
+  std::string err;
+  if (!wantInt(t, 1, "the number of frames", n, err) || !noMore(t, 2, err)) return fail(err);
+  if (n < 0) return fail("the number of frames cannot be negative");
+  for (int32_t i = 0; i < n; ++i) s.runFrame();
+  return ok();
+}
+
+CommandResult secondsCommand(Session& s, const Tokens& t) {
+  double sec;
+  long long n;
+  std::string err;
+  if (!wantSeconds(t, 1, "the seconds", sec, err) || !noMore(t, 2, err) ||
+      !framesFor(sec, s.engine().frameDuration(), n, err))
+    return fail(err);
+  for (long long i = 0; i < n; ++i) s.runFrame();
+  return ok();
+}
+
+CommandResult untilCommand(Session& s, const Tokens& t) {
+  // until CONDITION within S: the condition ends at the last `within`.
+  size_t w = t.size();
+  for (size_t i = t.size(); i-- > 1;)
+    if (t[i].text == "within") {
+      w = i;
+      break;
+    }
+  if (w == t.size() || w + 2 != t.size()) return fail("until needs: until CONDITION within SECONDS");
+  std::vector<Token> cond(t.begin() + 1, t.begin() + static_cast<long>(w));
+  Expectation e;
+  std::string err;
+  if (!parseExpectation(cond, 0, e, err)) return fail(err);
+  double sec;
+  long long n;
+  if (!wantSeconds(t, w + 1, "the seconds", sec, err) || !framesFor(sec, s.engine().frameDuration(), n, err))
+    return fail(err);
+  Verdict v = evaluate(e);
+  for (long long i = 0; i < n && !v.holds; ++i) {
+    s.runFrame();
+    v = evaluate(e);
+  }
+  if (v.holds) return ok();
+  return fail("not within " + t[w + 1].text + " s: " + v.message);
+}
+
+CommandResult dtCommand(Session& s, const Tokens& t) {
+  double sec;
+  std::string err;
+  if (!wantSeconds(t, 1, "dt", sec, err) || !noMore(t, 2, err)) return fail(err);
+  if (!(sec > 0) || sec > 10) return fail("the frame duration must be above 0 and at most 10 s, found " + t[1].text);
+  s.options().frameDuration = sec;
+  s.engine().setFrameDuration(sec);
+  return ok();
+}
+
+CommandResult seedCommand(Session&, const Tokens& t) {
+  Value v;
+  std::string e;
+  if (t.size() != 2 || !parseNumber(t[1].text, v, e) || !v.is<int32_t>() || *v.as<int32_t>() < 0)
+    return fail("seed needs one whole number >= 0");
+  eng::random().seed(static_cast<uint32_t>(*v.as<int32_t>()));
+  return ok();
+}
+
+CommandResult restartCommand(Session& s, const Tokens& t) {
+  std::string err;
+  if (!noMore(t, 1, err)) return fail(err);
+  if (!s.restartApp(t[0].text == "crash")) return fail("the app could not start again: " + s.startError());
+  return ok();
+}
+
+CommandResult helpCommand(Session& s, const Tokens&) {
+  for (const Command& c : commands()) {
+    std::string head = std::string(c.name) + (c.usage.empty() ? "" : " ") + std::string(c.usage);
+    if (head.size() < 32) head.resize(32, ' ');
+    s.out() << head << " " << c.does << "\n";
+  }
+  return ok();
+}
+
+CommandResult quitCommand(Session&, const Tokens&) { return {true, "", true}; }
+
+}  // namespace app
