@@ -36,6 +36,7 @@ void bindInput() {
     return p == Press::Tap ? scripted().tapMouseButton(b) : scripted().setMouseButton(b, p == Press::Down);
   };
   in.mouseAt = [](float x, float y) { scripted().setMousePosition(eng::Vec3{x, y, 0}); };
+  in.tilt = [](float x, float y, float z) { scripted().setAcceleration(eng::Vec3{x, y, z}); };
   in.axis = [](const std::string& name, float v, std::string& err) {
     if (!eng::axisFromName(name)) return err = "unknown axis '" + name + "'", false;
     return scripted().setAxis(name, v);

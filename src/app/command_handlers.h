@@ -37,6 +37,7 @@ CommandResult axisCommand(Session& s, const Tokens& t);
 CommandResult buttonCommand(Session& s, const Tokens& t);
 CommandResult inputCommand(Session& s, const Tokens& t);
 CommandResult moveCommand(Session& s, const Tokens& t);
+CommandResult tiltCommand(Session& s, const Tokens& t);
 
 // commands_records.cpp: the store, the records, what is shown and expected
 CommandResult storeCommand(Session& s, const Tokens& t);

@@ -1,5 +1,6 @@
 // Commands on the input service; each is seen by the next frame.
 
+#include <algorithm>
 #include <set>
 
 #include "app/command_args.h"
@@ -93,6 +94,19 @@ CommandResult inputCommand(Session&, const Tokens& t) {
   std::string err;
   if (!combat.action) return fail("input: " + notInBuild("the fighting framework's combat input"));
   return combat.action(t[1].text, err) ? ok() : fail("input " + t[1].text + ": " + err);
+}
+
+CommandResult tiltCommand(Session&, const Tokens& t) {
+  float x, y = 0, z = 0;
+  std::string err;
+  if (!wantNumber(t, 1, "tilt X", x, err)) return fail(err);
+  if (t.size() > 2 && !wantNumber(t, 2, "tilt Y", y, err)) return fail(err);
+  if (t.size() > 3 && !wantNumber(t, 3, "tilt Z", z, err)) return fail(err);
+  if (!noMore(t, std::min<size_t>(t.size(), 4), err)) return fail(err);
+  const InputBridge& in = bridges().input;
+  if (!in.tilt) return fail("tilt: " + notInBuild("the input service"));
+  in.tilt(x, y, z);
+  return ok();
 }
 
 CommandResult moveCommand(Session&, const Tokens& t) {

@@ -9,6 +9,8 @@
 #include "app/expectation.h"
 #include "app/service_bridge.h"
 #include "app/session.h"
+#include "engine/ui/button.h"
+#include "engine/ui/image.h"
 #include "packages/adnet/ad_clients.h"
 
 namespace app {
@@ -21,6 +23,46 @@ using eng::Value;
 namespace {
 // The component's own flag (the non-const `enabled` is the hook).
 bool isOn(const Component& c) { return c.isEnabled(); }
+
+std::string number(float f) { return Value(f).toString(); }
+
+// Pictures, bars and locks: every image whose container is shown, with
+// what differs from a plain white, full picture. A button's own background
+// goes with the button and is not listed.
+size_t showImages(Session& s) {
+  size_t n = 0;
+  s.engine().forEachObject([&](SceneObject& o) {
+    if (o.getComponent<eng::Button>() || (o.parent() && !o.parent()->activeInHierarchy())) return;
+    if (!o.parent() && !o.activeSelf()) return;
+    auto* img = o.getComponent<eng::Image>();
+    if (!img) return;
+    const bool shownNow = o.activeInHierarchy() && img->isEnabled();
+    s.out() << "  image  " << o.path() << "  " << (shownNow ? "shown" : "hidden");
+    if (img->fill() != 1) s.out() << ", fill " << number(img->fill());
+    const eng::Rgba c = img->color;
+    if (!(c.r == 1 && c.g == 1 && c.b == 1 && c.a == 1))
+      s.out() << ", colour (" << number(c.r) << ", " << number(c.g) << ", " << number(c.b) << ", " << number(c.a) << ")";
+    if (img->picture) s.out() << ", picture " << quoted(img->picture->name);
+    if (img->blocksTaps && shownNow) s.out() << ", covers what is drawn before it";
+    s.out() << "\n";
+    ++n;
+  });
+  return n;
+}
+
+// The sounds played since the last `show`.
+void showSounds(Session& s) {
+  if (!bridges().audio.plays) return;
+  std::vector<std::string> plays = bridges().audio.plays();
+  size_t& from = s.soundsShown();
+  if (from > plays.size()) from = 0;  // the record was cleared
+  if (from < plays.size()) {
+    s.out() << "  sounds";
+    for (size_t i = from; i < plays.size(); ++i) s.out() << (i == from ? " " : ", ") << plays[i];
+    s.out() << "\n";
+  }
+  from = plays.size();
+}
 }  // namespace
 
 CommandResult storeCommand(Session& s, const Tokens& t) {
@@ -45,9 +87,14 @@ CommandResult storeCommand(Session& s, const Tokens& t) {
   return ok();
 }
 
-CommandResult clearRecordCommand(Session&, const Tokens& t) {
+CommandResult clearRecordCommand(Session& s, const Tokens& t) {
   const std::string& c = t[0].text;
-  if (t.size() != 2 || t[1].text != "clear") return fail(c + " clear is the only " + c + " command");
+  if (c == "log" && t.size() == 2 && (t[1].text == "on" || t[1].text == "off")) {
+    s.setEchoInfo(t[1].text == "on");
+    return ok();
+  }
+  if (t.size() != 2 || t[1].text != "clear")
+    return fail(c == "log" ? "log clear, log on and log off are the log commands" : c + " clear is the only " + c + " command");
   if (c == "log") {
     eng::log().clear();
   } else {
@@ -106,6 +153,7 @@ CommandResult showCommand(Session& s, const Tokens& t) {
     }
   });
   size_t shown = 0;
+  s.shownButtons().clear();
   e.forEachObject([&](SceneObject& o) {
     if (!o.activeInHierarchy()) return;
     for (size_t k = 0; k < o.componentCount(); ++k) {
@@ -120,6 +168,9 @@ CommandResult showCommand(Session& s, const Tokens& t) {
         bool interactable = true;
         if (const eng::FieldInfo* f = c->classInfo().field("interactable"))
           if (auto v = f->read(static_cast<void*>(c)); v.as<bool>()) interactable = *v.as<bool>();
+        s.shownButtons().emplace_back(&o);
+        // The terminal numbers the buttons for `press N`.
+        if (s.options().terminal) s.out() << "  [" << s.shownButtons().size() << "]";
         s.out() << "  button " << o.path() << "  " << quoted(l ? textOf(*l) : "") << "  "
                 << (isOn(*c) ? "enabled" : "disabled") << ", " << (interactable ? "interactable" : "not interactable")
                 << "\n";
@@ -127,6 +178,7 @@ CommandResult showCommand(Session& s, const Tokens& t) {
       }
     }
   });
+  shown += showImages(s);
   // Ads are drawn over the game by their network, not as widgets.
   if (adnet::AdClients* ads = adnet::clients())
     for (const std::string& a : ads->onScreen()) {
@@ -134,6 +186,7 @@ CommandResult showCommand(Session& s, const Tokens& t) {
       ++shown;
     }
   if (shown == 0) s.out() << "  (no text, button or ad is shown)\n";
+  showSounds(s);
   return ok();
 }
 

@@ -105,6 +105,19 @@ CommandResult restartCommand(Session& s, const Tokens& t) {
 }
 
 CommandResult helpCommand(Session& s, const Tokens&) {
+  if (s.options().terminal)
+    s.out() << "How to play: the game stands still between your commands. `show` prints the screen: the\n"
+               "texts, the numbered buttons, the pictures and bars, the sounds since the last show.\n"
+               "`press 3` (or `press Canvas/PlayButton`, the path show prints) taps a button and says\n"
+               "what it did. Time passes only when you let it: `frames 30`, `seconds 2`, or an empty\n"
+               "line (Enter), which lets half a second pass. Hold a control with `axis Vertical 1`\n"
+               "(throttle), `axis Horizontal -1` (steer left) or `tilt 0.3`, and let go with 0.\n"
+               "Fighting: `move 1 0` walks right, `input PUNCH` punches (keys: arrows/WASD walk, J punch,\n"
+               "K kick, Space jump, L defend, U weapon in the window).\n"
+               "Example:  show   press 1   (Enter)   show   axis Vertical 1   seconds 5   show\n"
+               "The game's own diagnostic lines are hidden: `log on` shows them, `log off` hides them.\n"
+               "Progress is saved as you play, in $XDG_DATA_HOME/twinmode/save.db (or --save PATH).\n"
+               "\nCommands:\n";
   for (const Command& c : commands()) {
     std::string head = std::string(c.name) + (c.usage.empty() ? "" : " ") + std::string(c.usage);
     if (head.size() < 32) head.resize(32, ' ');

@@ -1,5 +1,6 @@
 // Commands on the objects and their components.
 
+#include <algorithm>
 #include <ostream>
 
 #include "app/command_args.h"
@@ -10,6 +11,7 @@
 #include "app/session.h"
 #include "engine/physics/collider.h"
 #include "engine/ui/button.h"
+#include "engine/ui/image.h"
 #include "engine/ui/tap.h"
 
 namespace app {
@@ -91,17 +93,82 @@ CommandResult callCommand(Session& s, const Tokens& t) {
   return ok();
 }
 
-CommandResult pressCommand(Session& s, const Tokens& t) {
+namespace {
+
+// What `press` may name: a reference, the path `show` prints (with or
+// without `object:`), or at the terminal the number `show` gave a button.
+SceneObject* pressTarget(Session& s, const Tokens& t, std::string& err) {
+  if (t.size() == 2 && !t[1].quoted && s.options().terminal &&
+      t[1].text.find_first_not_of("0123456789") == std::string::npos) {
+    const size_t n = std::stoul(t[1].text.substr(0, 9));
+    const auto& listed = s.shownButtons();
+    if (n < 1 || n > listed.size()) {
+      err = listed.empty() ? "no numbered buttons yet: `show` numbers them"
+                           : "there is no button " + t[1].text + " (the last show listed " +
+                                 std::to_string(listed.size()) + ")";
+      return nullptr;
+    }
+    if (!listed[n - 1]) err = "button " + t[1].text + " is gone since the last show";
+    return listed[n - 1].get();
+  }
   size_t i = 1;
   SceneObject* o = nullptr;
+  if (resolveObject(t, i, o, err) && noMore(t, i, err)) return o;
+  if (t.size() == 2) {
+    std::string path = t[1].quoted ? t[1].str : t[1].text;
+    TokenizeResult asObject = tokenize("object:" + quoted(path));
+    std::string again;
+    size_t k = 0;
+    if (asObject.error.empty() && resolveObject(asObject.tokens, k, o, again)) return o;
+  }
+  return nullptr;
+}
+
+// The shown blocking widgets (open dialogs), for saying what a press opened
+// or closed.
+std::vector<SceneObject*> openDialogs(eng::Engine& e) {
+  std::vector<SceneObject*> out;
+  e.forEachObject([&](SceneObject& o) {
+    if (!o.activeInHierarchy()) return;
+    if (auto* img = o.getComponent<eng::Image>(); img && img->blocksTaps && img->isEnabled()) out.push_back(&o);
+  });
+  return out;
+}
+
+}  // namespace
+
+CommandResult pressCommand(Session& s, const Tokens& t) {
   std::string err;
-  if (!resolveObject(t, i, o, err) || !noMore(t, i, err)) return fail("press: " + err);
+  SceneObject* o = pressTarget(s, t, err);
+  if (!o) return fail("press: " + err);
   if (!o->getComponent<eng::Button>()) return fail("press: object " + o->path() + " has no Button");
+  eng::Engine& e = s.engine();
+  const bool terminal = s.options().terminal;
+  const std::string path = o->path();
+  std::vector<SceneObject*> before;
+  if (terminal) before = openDialogs(e);
+  const std::string loadBefore = e.pendingSceneName();
   // The engine's one tap rule: a hidden, switched-off or covered button
   // takes no tap.
   const eng::TapResult r = eng::tap(*o);
-  if (r.outcome != eng::TapOutcome::Pressed)
-    s.out() << "press " << o->path() << ": nothing happened (" << r.reason() << ")\n";
+  if (r.outcome != eng::TapOutcome::Pressed) {
+    s.out() << "press " << path << ": nothing happened (" << r.reason() << ")\n";
+    return ok();
+  }
+  if (!terminal) return ok();
+  s.out() << "pressed " << path;
+  const std::string loadAfter = e.pendingSceneName();
+  if (!loadAfter.empty() && loadAfter != loadBefore)
+    s.out() << ": scene " << quoted(loadAfter) << " loads with the next frame";
+  const std::vector<SceneObject*> after = openDialogs(e);
+  auto has = [](const std::vector<SceneObject*>& v, SceneObject* x) {
+    return std::find(v.begin(), v.end(), x) != v.end();
+  };
+  for (SceneObject* d : after)
+    if (!has(before, d)) s.out() << "; opened " << d->path();
+  for (SceneObject* d : before)
+    if (!has(after, d)) s.out() << "; closed " << d->path();
+  s.out() << "\n";
   return ok();
 }
 

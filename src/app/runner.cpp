@@ -12,6 +12,8 @@
 #include <iostream>
 #include <sstream>
 
+#include "engine/platform/url_opener.h"
+
 namespace app {
 
 namespace {
@@ -179,15 +181,23 @@ int runInteractive(std::istream& in, std::ostream& out, const SessionOptions& op
                    const std::string& prompt) {
   // The player sees what the game logs (a button whose scene is missing...).
   SessionOptions o = options;
+  // Warnings and errors always reach the player; the diagnostic lines only
+  // when asked for (--log, `log on`).
+  o.echoInfo = options.echoLog;
   o.echoLog = true;
   o.recordUrlsOnly = false;
+  o.terminal = true;
   Session s(o, out);
   if (!s.started()) {
     out << "game: " << s.startError() << "\n"
         << "game: the store file was left as it is; start with --save PATH to use another file\n";
     return 2;
   }
-  out << "Type commands (help lists them, quit ends).\n";
+  // Without a working browser opener the player still learns where to go.
+  eng::urlOpener().setOnFailure([&out](const std::string& address) {
+    out << "Open " << address << " in your browser.\n";
+  });
+  out << "Type commands (help explains how to play, quit ends; an empty line lets half a second pass).\n";
   eng::SceneLoadResult r = s.engine().loadSceneNow(startScene);
   if (!r.ok) out << "error: " << r.error << "\n";
   std::string line;
@@ -197,10 +207,15 @@ int runInteractive(std::istream& in, std::ostream& out, const SessionOptions& op
       out << "\n";
       break;
     }
-    CommandResult c = s.execute(line);
+    // Enter alone steps the game: half a second, then what changed shows
+    // with the next `show`.
+    const bool blank = line.find_first_not_of(" \t\r") == std::string::npos;
+    CommandResult c = s.execute(blank ? std::string("seconds 0.5") : line);
     if (!c.ok) out << "error: " << c.message << "\n";
+    if (blank && c.ok) out << "(half a second passed)\n";
     if (c.quit) break;
   }
+  eng::urlOpener().setOnFailure(nullptr);
   return 0;
 }
 

@@ -29,6 +29,8 @@ struct InputBridge {
   std::function<bool(const std::string& key, Press p, std::string& err)> key;
   std::function<bool(int button, Press p, std::string& err)> mouseButton;
   std::function<void(float x, float y)> mouseAt;
+  // The accelerometer (tilt steering), in g.
+  std::function<void(float x, float y, float z)> tilt;
   std::function<bool(const std::string& axis, float value, std::string& err)> axis;
   std::function<bool(const std::string& button, Press p, std::string& err)> button;
   // Lets go of everything (a new app starts with nothing held).

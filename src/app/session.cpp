@@ -36,7 +36,9 @@ void Session::installLogEcho() {
   std::ostream* out = &out_;
   std::string prefix = options_.logPrefix;
   std::shared_ptr<EchoState> echo = echo_;
+  echo->infoToo = options_.echoInfo;
   eng::log().setEcho([out, prefix, echo](const eng::LogLine& l) {
+    if (l.level == eng::LogLevel::Info && !echo->infoToo) return;
     const char* level = l.level == eng::LogLevel::Error     ? "error: "
                         : l.level == eng::LogLevel::Warning ? "warning: "
                                                             : "";
@@ -50,6 +52,11 @@ void Session::installLogEcho() {
     echo->repeats = 0;
     *out << text << "\n";
   });
+}
+
+void Session::setEchoInfo(bool on) {
+  options_.echoInfo = on;
+  echo_->infoToo = on;
 }
 
 void Session::flushLogEcho() {

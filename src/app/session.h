@@ -36,6 +36,12 @@ struct SessionOptions {
   uint32_t seed = 1;
   double frameDuration = 1.0 / 60.0;
   bool echoLog = false;  // print every log line as it is written
+  // With `echoLog`, the diagnostic (info) lines too; warnings and errors
+  // always. The terminal starts with them hidden (`log on`, `--log`).
+  bool echoInfo = true;
+  // A person at the terminal: `show` numbers the buttons for `press N`, and
+  // every press says what it did.
+  bool terminal = false;
   // Web addresses are only recorded, never handed to a browser (scenarios,
   // the demo); the terminal front end opens them.
   bool recordUrlsOnly = true;
@@ -77,6 +83,12 @@ class Session {
   // --- for the command handlers ---
   std::ostream& out() { return out_; }
   SessionOptions& options() { return options_; }
+  // The buttons the last `show` listed, in its numbering (from 1).
+  std::vector<eng::Ref<eng::SceneObject>>& shownButtons() { return shownButtons_; }
+  // How many of the sounds played so far the last `show` has listed.
+  size_t& soundsShown() { return soundsShown_; }
+  // Shows or hides the echoed info lines (`log on` / `log off`).
+  void setEchoInfo(bool on);
   // Ends the app, cleanly or as a crash, and starts it again: statics at their
   // start values, resources reloaded, the random source seeded again. False
   // when it could not start (`startError`).
@@ -96,7 +108,10 @@ class Session {
   struct EchoState {
     std::string last;
     int repeats = 0;
+    bool infoToo = true;
   };
+  std::vector<eng::Ref<eng::SceneObject>> shownButtons_;
+  size_t soundsShown_ = 0;
   std::shared_ptr<EchoState> echo_ = std::make_shared<EchoState>();
   SessionOptions options_;
   std::ostream& out_;

@@ -161,6 +161,8 @@ class Engine {
   void loadScene(const std::string& name);
   void loadScene(int buildIndex);
   bool loadPending() const { return pendingLoad_.has_value(); }
+  // The scene a requested load will open; "" when none is requested.
+  std::string pendingSceneName() const { return pendingLoad_ ? pendingLoad_->name : std::string(); }
   // Loads at once (between frames: the runner, the app's start).
   SceneLoadResult loadSceneNow(const std::string& name);
   const std::string& activeSceneName() const { return activeScene_; }

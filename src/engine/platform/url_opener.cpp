@@ -97,6 +97,7 @@ bool UrlOpener::open(const std::string& address) {
   posix_spawn_file_actions_destroy(&actions);
   if (rc != 0) {
     logError("Could not start the address opener \"" + printable(program_) + "\": " + std::strerror(rc));
+    if (onFailure_) onFailure_(address);
     return false;
   }
   children_.push_back({static_cast<int>(pid), program_, address});
@@ -119,6 +120,7 @@ void UrlOpener::reapChildren(bool quiet) {
       std::string how = WIFEXITED(status) ? "exited with status " + std::to_string(WEXITSTATUS(status))
                                           : "ended by signal " + std::to_string(WTERMSIG(status));
       logWarning("The address opener \"" + printable(c.program) + "\" " + how + " for " + printable(c.address));
+      if (onFailure_) onFailure_(c.address);
     }
     return true;
   });

@@ -16,6 +16,7 @@
 // logged then. A program that cannot be started is logged as an error and the
 // call returns false. Main thread only.
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,6 +48,11 @@ class UrlOpener {
   // Reaps openers that have exited; returns how many are still running.
   size_t reap();
 
+  // Called with the address when its opener cannot be started or exits with
+  // a failure (after the log line), so a front end can tell the player where
+  // to go instead. Empty: nothing but the log line.
+  void setOnFailure(std::function<void(const std::string& address)> f) { onFailure_ = std::move(f); }
+
  private:
   struct Child {
     int pid;
@@ -57,6 +63,7 @@ class UrlOpener {
 
   std::string program_ = "xdg-open";
   bool recordOnly_ = false;
+  std::function<void(const std::string&)> onFailure_;
   std::vector<std::string> opened_;
   std::vector<Child> children_;
 };
