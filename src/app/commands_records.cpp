@@ -41,7 +41,8 @@ size_t showImages(Session& s) {
     if (img->fill() != 1) s.out() << ", fill " << number(img->fill());
     const eng::Rgba c = img->color;
     if (!(c.r == 1 && c.g == 1 && c.b == 1 && c.a == 1))
-      s.out() << ", colour (" << number(c.r) << ", " << number(c.g) << ", " << number(c.b) << ", " << number(c.a) << ")";
+      s.out() << ", colour (" << number(c.r) << ", " << number(c.g) << ", " << number(c.b) << ", " << number(c.a)
+              << ")";
     if (img->picture) s.out() << ", picture " << quoted(img->picture->name);
     if (img->blocksTaps && shownNow) s.out() << ", covers what is drawn before it";
     s.out() << "\n";
@@ -94,7 +95,8 @@ CommandResult clearRecordCommand(Session& s, const Tokens& t) {
     return ok();
   }
   if (t.size() != 2 || t[1].text != "clear")
-    return fail(c == "log" ? "log clear, log on and log off are the log commands" : c + " clear is the only " + c + " command");
+    return fail(c == "log" ? "log clear, log on and log off are the log commands"
+                           : c + " clear is the only " + c + " command");
   if (c == "log") {
     eng::log().clear();
   } else {

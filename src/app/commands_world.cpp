@@ -103,9 +103,9 @@ SceneObject* pressTarget(Session& s, const Tokens& t, std::string& err) {
     const size_t n = std::stoul(t[1].text.substr(0, 9));
     const auto& listed = s.shownButtons();
     if (n < 1 || n > listed.size()) {
-      err = listed.empty() ? "no numbered buttons yet: `show` numbers them"
-                           : "there is no button " + t[1].text + " (the last show listed " +
-                                 std::to_string(listed.size()) + ")";
+      err = listed.empty()
+                ? "no numbered buttons yet: `show` numbers them"
+                : "there is no button " + t[1].text + " (the last show listed " + std::to_string(listed.size()) + ")";
       return nullptr;
     }
     if (!listed[n - 1]) err = "button " + t[1].text + " is gone since the last show";
@@ -114,9 +114,19 @@ SceneObject* pressTarget(Session& s, const Tokens& t, std::string& err) {
   size_t i = 1;
   SceneObject* o = nullptr;
   if (resolveObject(t, i, o, err) && noMore(t, i, err)) return o;
-  if (t.size() == 2) {
-    std::string path = t[1].quoted ? t[1].str : t[1].text;
-    TokenizeResult asObject = tokenize("object:" + quoted(path));
+  if (t.size() >= 2) {
+    // The tokenizer splits a bare path at its slashes; put it back together.
+    std::string path;
+    for (size_t k = 1; k < t.size(); ++k) path += t[k].quoted ? t[k].str : t[k].text;
+    // Each name of the path on its own, quoted when it holds a space.
+    std::string ref = "object:";
+    for (size_t a = 0; a <= path.size();) {
+      size_t b = std::min(path.find('/', a), path.size());
+      std::string name = path.substr(a, b - a);
+      ref += (a ? "/" : "") + (name.find_first_of(" \t\"") == std::string::npos ? name : quoted(name));
+      a = b + 1;
+    }
+    TokenizeResult asObject = tokenize(ref);
     std::string again;
     size_t k = 0;
     if (asObject.error.empty() && resolveObject(asObject.tokens, k, o, again)) return o;

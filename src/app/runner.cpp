@@ -194,9 +194,8 @@ int runInteractive(std::istream& in, std::ostream& out, const SessionOptions& op
     return 2;
   }
   // Without a working browser opener the player still learns where to go.
-  eng::urlOpener().setOnFailure([&out](const std::string& address) {
-    out << "Open " << address << " in your browser.\n";
-  });
+  eng::urlOpener().setOnFailure(
+      [&out](const std::string& address) { out << "Open " << address << " in your browser.\n"; });
   out << "Type commands (help explains how to play, quit ends; an empty line lets half a second pass).\n";
   eng::SceneLoadResult r = s.engine().loadSceneNow(startScene);
   if (!r.ok) out << "error: " << r.error << "\n";

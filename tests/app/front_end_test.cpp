@@ -8,6 +8,7 @@
 #include "app/app_test_support.h"
 #include "app/command_line.h"
 #include "app/start_menu.h"
+#include "engine/platform/url_opener.h"
 
 using app_test::FixtureScenes;
 using app_test::TempDir;
@@ -31,6 +32,7 @@ TEST(TerminalTest, EveryBadLineGetsOneErrorAndThePromptAgain) {
       "load Nowhere\n"
       "\n"
       "# a comment\n"
+      "log on\n"
       "press object:Canvas/ExplosionDemoButton\n"
       "show\n"
       "quit\n"
@@ -50,6 +52,70 @@ TEST(TerminalTest, EveryBadLineGetsOneErrorAndThePromptAgain) {
     EXPECT_NE(s.find(line), std::string::npos) << line << "\n--- output:\n" << s;
   // quit ends the loop: the second show never runs.
   EXPECT_EQ(s.find("time scale"), s.rfind("time scale")) << s;
+}
+
+// What a newcomer meets: numbered buttons that `press N` and the printed
+// path both reach, a line for every press, Enter stepping the game, the
+// diagnostic log hidden until asked for, and the address to open by hand
+// when no browser opener works.
+TEST(TerminalTest, ANewcomerIsToldWhatEachPressDid) {
+  app_test::registerFixtureClasses();
+  TempDir dir;
+  dir.write("build.json", R"({"scenes": ["Menu", "Next"]})");
+  dir.write("Menu.json", R"({"objects": [
+    {"name": "Probe", "components": [{"class": "Probe", "label": "menu"}]},
+    {"name": "Canvas", "children": [
+      {"name": "Play", "components": [{"class": "Button", "bindings": ["Probe Load \"Next\""]}],
+       "children": [{"name": "Label", "components": [{"class": "Text", "text": "Play"}]}]},
+      {"name": "Ask", "components": [{"class": "Button", "bindings": ["Probe Ping"]}]},
+      {"name": "Bar", "components": [{"class": "Image", "fill": 0.25}]},
+      {"name": "Dialog", "active": false, "components": [{"class": "Image", "blocksTaps": true}],
+       "children": [{"name": "Web", "components": [{"class": "Button", "bindings": ["Probe Open \"https://example.org/x\""]}]}]}]}]})");
+  dir.write("Next.json", R"({"objects": [{"name": "Lone", "components": [{"class": "Text", "text": "Next"}]}]})");
+  app::SessionOptions o;
+  o.sceneFolder = dir.path();
+  eng::setUrlOpener(dir.path() + "/no-such-opener");
+  std::istringstream in(
+      "show\n"
+      "press 2\n"
+      "log on\n"
+      "press Canvas/Ask\n"
+      "set object:Canvas/Dialog.activeSelf true\n"
+      "press object:Canvas/Ask\n"
+      "press Canvas/Dialog/Web\n"
+      "set object:Canvas/Dialog.activeSelf false\n"
+      "press 9\n"
+      "press 1\n"
+      "\n"
+      "show\n");
+  std::ostringstream out;
+  EXPECT_EQ(app::runInteractive(in, out, o, "Menu"), 0);
+  eng::setUrlOpener("xdg-open");
+  const std::string s = out.str();
+  std::vector<std::string> lines;
+  for (const char* want : {
+           "  [1]  button Canvas/Play  \"Play\"  enabled, interactable\n",
+           "  [2]  button Canvas/Ask  \"\"  enabled, interactable\n",
+           "  image  Canvas/Bar  shown, fill 0.25\n",
+           "> pressed Canvas/Ask\n> ",  // the ping stays hidden: no log line before the next prompt
+           "> log: ping menu\npressed Canvas/Ask\n",
+           "> pressed Canvas/Ask: nothing happened",  // never: covered below
+           "> press Canvas/Ask: nothing happened (blocked by Canvas/Dialog)\n",
+           "Open https://example.org/x in your browser.\n",
+           "> error: press: there is no button 9 (the last show listed 2)\n",
+           "> pressed Canvas/Play: scene \"Next\" loads with the next frame\n",
+           "> (half a second passed)\n",
+           "> scene \"Next\" (build index 1), time scale 1\n",
+       })
+    lines.push_back(want);
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (i == 5) {
+      EXPECT_EQ(s.find(lines[i]), std::string::npos) << s;
+      continue;
+    }
+    EXPECT_NE(s.find(lines[i]), std::string::npos) << lines[i] << "\n--- output:\n" << s;
+  }
+  EXPECT_EQ(s.find("ping menu"), s.rfind("ping menu")) << "the first ping was echoed\n" << s;
 }
 
 TEST(TerminalTest, EndOfInputEndsCleanlyAndKeepsTheStore) {
