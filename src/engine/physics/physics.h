@@ -48,6 +48,7 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "engine/math/quat.h"
 #include "engine/math/vec3.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
@@ -109,6 +110,10 @@ class PhysicsWorld final : public EngineService {
                          int layerMask = defaultPickMask());
   // Colliders that overlap the sphere (touching counts), in entry order.
   std::vector<Collider*> overlapSphere(Vec3 centre, float radius, int layerMask = kAllLayers, bool hitTriggers = true);
+  // Colliders that overlap the box of these half extents (touching counts),
+  // in entry order.
+  std::vector<Collider*> overlapBox(Vec3 centre, Vec3 halfExtents, Quat rotation = Quat::identity(),
+                                    int layerMask = kAllLayers, bool hitTriggers = true);
 
   // Pushes the poses of objects moved by code into the world now (the step
   // does it anyway).

@@ -195,18 +195,16 @@ bool PhysicsWorld::raycastFromScreen(const Ray& ray, RaycastHit& out, float maxD
   return raycast(ray.origin, ray.direction, maxDistance, layerMask, out, true);
 }
 
-std::vector<Collider*> PhysicsWorld::overlapSphere(Vec3 centre, float radius, int layerMask, bool hitTriggers) {
-  if (!detail::finite(centre) || !std::isfinite(radius) || radius < 0) {
-    logError("physics: overlapSphere needs a finite centre and a radius of at least 0; nothing found");
-    return {};
-  }
-  core_->checkNotStepping("an overlap query during the simulation step");
-  core_->flush();
-  // A zero radius is a point test; Bullet needs some size to work with.
-  btSphereShape sphere(std::max(radius, 1e-4f));
+namespace {
+
+// Every collider touching `shape` placed at `pose`, in entry order.
+std::vector<Collider*> overlapShape(detail::PhysicsCore& core, btCollisionShape& shape, const btTransform& pose, int layerMask,
+                                    bool hitTriggers) {
+  core.checkNotStepping("an overlap query during the simulation step");
+  core.flush();
   btCollisionObject probe;
-  probe.setCollisionShape(&sphere);
-  probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), toBt(centre)));
+  probe.setCollisionShape(&shape);
+  probe.setWorldTransform(pose);
 
   struct Collector : btCollisionWorld::ContactResultCallback {
     Collector(QueryFilter f, const btCollisionObject* probe) : filter(f), probe(probe) {}
@@ -225,7 +223,7 @@ std::vector<Collider*> PhysicsWorld::overlapSphere(Vec3 centre, float radius, in
     const btCollisionObject* probe;
     std::vector<const ColliderRec*> found;
   } cb({layerMask, hitTriggers}, &probe);
-  core_->world.contactTest(&probe, cb);
+  core.world.contactTest(&probe, cb);
 
   std::sort(cb.found.begin(), cb.found.end(), [](const ColliderRec* a, const ColliderRec* b) { return a->id < b->id; });
   cb.found.erase(std::unique(cb.found.begin(), cb.found.end()), cb.found.end());
@@ -233,6 +231,35 @@ std::vector<Collider*> PhysicsWorld::overlapSphere(Vec3 centre, float radius, in
   out.reserve(cb.found.size());
   for (const ColliderRec* c : cb.found) out.push_back(c->collider);
   return out;
+}
+
+}  // namespace
+
+std::vector<Collider*> PhysicsWorld::overlapSphere(Vec3 centre, float radius, int layerMask, bool hitTriggers) {
+  if (!detail::finite(centre) || !std::isfinite(radius) || radius < 0) {
+    logError("physics: overlapSphere needs a finite centre and a radius of at least 0; nothing found");
+    return {};
+  }
+  // A zero radius is a point test; Bullet needs some size to work with.
+  btSphereShape sphere(std::max(radius, 1e-4f));
+  return overlapShape(*core_, sphere, btTransform(btQuaternion::getIdentity(), toBt(centre)), layerMask, hitTriggers);
+}
+
+std::vector<Collider*> PhysicsWorld::overlapBox(Vec3 centre, Vec3 halfExtents, Quat rotation, int layerMask,
+                                                bool hitTriggers) {
+  if (!detail::finite(centre) || !detail::finite(halfExtents) || halfExtents.x < 0 || halfExtents.y < 0 ||
+      halfExtents.z < 0 || !std::isfinite(rotation.x) || !std::isfinite(rotation.y) || !std::isfinite(rotation.z) ||
+      !std::isfinite(rotation.w)) {
+    logError("physics: overlapBox needs a finite centre and rotation and half extents of at least 0; nothing found");
+    return {};
+  }
+  // No margin: a box query touches what the box itself touches.
+  btBoxShape box(btVector3(std::max(halfExtents.x, 1e-4f), std::max(halfExtents.y, 1e-4f),
+                           std::max(halfExtents.z, 1e-4f)));
+  box.setMargin(0);
+  const Quat q = rotation.normalized();
+  return overlapShape(*core_, box, btTransform(btQuaternion(q.x, q.y, q.z, q.w), toBt(centre)), layerMask,
+                      hitTriggers);
 }
 
 // ---------------------------------------------------------------- set-up

@@ -86,6 +86,24 @@ TEST_F(PhysicsQueries, OverlapSphereHonoursRadiusMaskAndTriggers) {
   EXPECT_EQ(names(world->overlapSphere({0, 0, 5}, 0)), (std::vector<std::string>{"near"})) << "a point inside";
 }
 
+TEST_F(PhysicsQueries, OverlapBoxHonoursItsExtentsRotationMaskAndTriggers) {
+  EXPECT_EQ(names(world->overlapBox({0, 0, 4}, {0.6f, 0.6f, 0.6f})), (std::vector<std::string>{"zone", "near"}));
+  EXPECT_EQ(names(world->overlapBox({0, 0, 4}, {0.5f, 0.5f, 0.4f})), (std::vector<std::string>{})) << "between them";
+  EXPECT_EQ(names(world->overlapBox({0, 0, 4}, {0.6f, 0.6f, 0.6f}, Quat::identity(), kAllLayers, false)),
+            (std::vector<std::string>{"near"}));
+  // A long thin box only reaches "near" when turned to point at it.
+  EXPECT_EQ(names(world->overlapBox({0, 0, 3}, {1.6f, 0.05f, 0.05f}, Quat::identity(), kAllLayers, false)),
+            (std::vector<std::string>{}));
+  EXPECT_EQ(names(world->overlapBox({0, 0, 3}, {1.6f, 0.05f, 0.05f}, Quat::euler(0, 90, 0), kAllLayers, false)),
+            (std::vector<std::string>{"near"}));
+  EXPECT_EQ(names(world->overlapBox({0, 0, 7}, {5, 5, 5}, Quat::identity(), 1 << kPlayer)),
+            (std::vector<std::string>{"far"}));
+  EXPECT_EQ(names(world->overlapBox({0, 0, 0}, {-1, 1, 1})), (std::vector<std::string>{}));
+  EXPECT_EQ(log().count("physics: overlapBox needs a finite centre and rotation and half extents of at least 0; "
+                        "nothing found"),
+            1);
+}
+
 TEST_F(PhysicsQueries, QueriesNameTheColliderOfABodyPart) {
   // A body of two parts on different layers; each query sees the part it touches.
   SceneObject& car = object("car", {10, 0, 0}, false);
