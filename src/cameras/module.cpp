@@ -1,6 +1,7 @@
 #include "cameras/module.h"
 
 #include "cameras/camer_controller.h"
+#include "cameras/camera_follow.h"
 #include "cameras/camera_look_at.h"
 #include "cameras/look_at_cam.h"
 #include "cameras/smooth_mouse_look.h"
@@ -10,6 +11,7 @@ const eng::Module& camerasModule() {
   static const eng::Module m{"cameras", {"engine"}, [](eng::ClassRegistry& r) {
                                r.add<CamerController, CameraLookAt, LookAtCam>();
                                r.add<SmoothMouseLook>();
+                               r.add<CameraFollow>();
                              }};
   return m;
 }

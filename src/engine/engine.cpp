@@ -21,7 +21,17 @@ double routineUnscaledNow() { return Engine::current().time().unscaledTimePrecis
 uint64_t routineFrame() { return Engine::current().time().frameCount(); }
 }  // namespace detail
 
+namespace {
+// Each engine counts its structure versions in a range of its own, so a
+// cache keyed on a version never mistakes a later engine for an earlier one.
+uint64_t nextStructureBase() {
+  static uint64_t serial = 0;
+  return ++serial << 32;
+}
+}  // namespace
+
 Engine::Engine() {
+  structureVersion_ = nextStructureBase();
   ENG_ASSERT(current_ == nullptr, "only one engine at a time");
   current_ = this;
   // Store trouble (a failed commit) reaches the diagnostic log like any other.

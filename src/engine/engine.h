@@ -208,7 +208,8 @@ class Engine {
     ++structureVersion_;
   }
   // Changes whenever objects or components are added, removed or re-parented;
-  // services key their cached lists on it.
+  // services key their cached lists on it. No two engines of a process share
+  // a value.
   uint64_t structureVersion() const { return structureVersion_; }
   // Drops every object, with their hooks. Between frames only (the runner,
   // the app's quit); hooks use `remove`.

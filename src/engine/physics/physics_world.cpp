@@ -198,8 +198,8 @@ bool PhysicsWorld::raycastFromScreen(const Ray& ray, RaycastHit& out, float maxD
 namespace {
 
 // Every collider touching `shape` placed at `pose`, in entry order.
-std::vector<Collider*> overlapShape(detail::PhysicsCore& core, btCollisionShape& shape, const btTransform& pose, int layerMask,
-                                    bool hitTriggers) {
+std::vector<Collider*> overlapShape(detail::PhysicsCore& core, btCollisionShape& shape, const btTransform& pose,
+                                    int layerMask, bool hitTriggers) {
   core.checkNotStepping("an overlap query during the simulation step");
   core.flush();
   btCollisionObject probe;
@@ -254,12 +254,11 @@ std::vector<Collider*> PhysicsWorld::overlapBox(Vec3 centre, Vec3 halfExtents, Q
     return {};
   }
   // No margin: a box query touches what the box itself touches.
-  btBoxShape box(btVector3(std::max(halfExtents.x, 1e-4f), std::max(halfExtents.y, 1e-4f),
-                           std::max(halfExtents.z, 1e-4f)));
+  btBoxShape box(
+      btVector3(std::max(halfExtents.x, 1e-4f), std::max(halfExtents.y, 1e-4f), std::max(halfExtents.z, 1e-4f)));
   box.setMargin(0);
   const Quat q = rotation.normalized();
-  return overlapShape(*core_, box, btTransform(btQuaternion(q.x, q.y, q.z, q.w), toBt(centre)), layerMask,
-                      hitTriggers);
+  return overlapShape(*core_, box, btTransform(btQuaternion(q.x, q.y, q.z, q.w), toBt(centre)), layerMask, hitTriggers);
 }
 
 // ---------------------------------------------------------------- set-up

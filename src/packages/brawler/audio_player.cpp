@@ -77,12 +77,10 @@ namespace {
 // structure has changed.
 AudioPlayer* globalPlayer() {
   if (!eng::Engine::exists()) return nullptr;
-  static const eng::Engine* owner = nullptr;
   static uint64_t version = 0;
   static eng::Ref<AudioPlayer> cached;
   eng::Engine& e = eng::engine();
-  if (owner != &e || version != e.structureVersion() || (cached && !cached->isActiveAndEnabled())) {
-    owner = &e;
+  if (version != e.structureVersion() || (cached && !cached->isActiveAndEnabled())) {
     version = e.structureVersion();
     cached = e.findComponent<AudioPlayer>();
   }

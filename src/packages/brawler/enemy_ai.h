@@ -1,0 +1,82 @@
+#pragma once
+// An enemy: its decisions and its combat. Every frame in which it has a
+// target, `enableAI` is on, it is alive and free (IDLE or WALK) and has
+// spotted its target (within `sightDistance`, or woken by its wave), it
+// takes one decision step: the game's own rule when the game's hook takes
+// it, otherwise the framework's:
+//   look at the target; in attack range (and in line on z) an ENGAGE unit
+//   attacks when `attackInterval` has passed since its last attack; else by
+//   `tactic`: ENGAGE walks to attack range (margin 0), the KEEP tactics
+//   walk to their range distance with `rangeMarging`, STANDSTILL stands.
+// A dead enemy is removed `deathRemoveDelay` seconds after its death.
+
+#include <vector>
+
+#include "engine/reflect/class_info.h"
+#include "packages/brawler/unit.h"
+
+namespace brawler {
+
+enum class ENEMYTACTIC {
+  ENGAGE = 0,
+  KEEPCLOSEDISTANCE = 1,
+  KEEPMEDIUMDISTANCE = 2,
+  KEEPFARDISTANCE = 3,
+  STANDSTILL = 4
+};
+inline std::vector<std::pair<const char*, ENEMYTACTIC>> enumValues(ENEMYTACTIC) {
+  using T = ENEMYTACTIC;
+  return {{"ENGAGE", T::ENGAGE},
+          {"KEEPCLOSEDISTANCE", T::KEEPCLOSEDISTANCE},
+          {"KEEPMEDIUMDISTANCE", T::KEEPMEDIUMDISTANCE},
+          {"KEEPFARDISTANCE", T::KEEPFARDISTANCE},
+          {"STANDSTILL", T::STANDSTILL}};
+}
+
+class EnemyAI : public UnitCombat {
+ public:
+  eng::Ref<eng::SceneObject> target;
+  bool enableAI = true;
+  bool targetSpotted = false;
+  ENEMYTACTIC tactic = ENEMYTACTIC::ENGAGE;
+  float sightDistance = 10;
+  float attackRange = 1.2f;
+  float closeRangeDistance = 2;
+  float midRangeDistance = 4;
+  float farRangeDistance = 6;
+  float rangeMarging = 0.5f;
+  float attackInterval = 1.2f;
+  float walkSpeed = 2;
+  // Attacks, played in turn.
+  std::vector<DamageObject> attacks;
+  int32_t hitLayers = 1 << kPlayerLayer;
+  float deathRemoveDelay = 2;
+  std::string enemyDeathSFX = "EnemyDeath";
+
+  // The framework's decision steps, for the game's rule to use.
+  void LookAtTarget();
+  // Stops and stands ready.
+  void Idle();
+  // Walks towards the point `distance` from the target on the side the unit
+  // stands on; stands once within `margin` of it.
+  void WalkTo(float distance, float margin);
+  bool targetInAttackRange() const;
+
+  // Wakes the enemy (its wave has started).
+  void Wake();
+  // The target died: the enemy stands down.
+  void targetDied(eng::SceneObject& who);
+  void Death();
+
+  void started() override;
+  void tick() override;
+
+  static void bind(eng::ClassBinder<EnemyAI>& b);
+
+ private:
+  void decide();
+  double lastAttack_ = -1e9;
+  size_t nextAttack_ = 0;
+};
+
+}  // namespace brawler

@@ -1,0 +1,152 @@
+// Enemy tactics and the wave system.
+
+#include <cmath>
+#include <string>
+
+#include "brawler_fixture.h"
+#include "packages/brawler/enemy_waves.h"
+
+using namespace brawler;
+using brawler_test::BrawlerTest;
+
+namespace {
+
+TEST_F(BrawlerTest, EachTacticKeepsItsDistanceFromThePlayer) {
+  struct Case {
+    ENEMYTACTIC tactic;
+    float startX;
+    float lo, hi;  // where it settles, as distance on x
+  } cases[] = {
+      {ENEMYTACTIC::ENGAGE, -6, 0.6f, 1.2f},
+      {ENEMYTACTIC::KEEPCLOSEDISTANCE, -6, 1.5f, 2.5f},
+      {ENEMYTACTIC::KEEPMEDIUMDISTANCE, -1.5f, 3.5f, 4.5f},  // backs off
+      {ENEMYTACTIC::KEEPFARDISTANCE, -9, 5.5f, 6.5f},
+      {ENEMYTACTIC::STANDSTILL, -3, 2.99f, 3.01f},
+  };
+  for (const Case& c : cases) {
+    e.clearWorld();
+    SetUp();
+    PlayerCombat& p = player();
+    p.object().getComponent<Health>()->currentHealth = 100000;
+    EnemyAI& t = thug({c.startX, 0, 0.8f}, true);
+    t.tactic = c.tactic;
+    t.sightDistance = 20;
+    seconds(6);
+    const float d = std::fabs(t.object().position().x - p.object().position().x);
+    EXPECT_GE(d, c.lo) << static_cast<int>(c.tactic);
+    EXPECT_LE(d, c.hi) << static_cast<int>(c.tactic);
+    if (c.tactic != ENEMYTACTIC::STANDSTILL)
+      EXPECT_NEAR(t.object().position().z, p.object().position().z, 0.4f) << "in line";
+    EXPECT_GT(t.object().forward().x, 0.f) << "from the -x side it faces the player at +x";
+  }
+}
+
+TEST_F(BrawlerTest, AnEngagingEnemyAttacksAtItsInterval) {
+  PlayerCombat& p = player();
+  EnemyAI& t = thug({-1.0f, 0, 0}, true);
+  t.attacks[0].knockDown = false;
+  t.attackInterval = 1.0f;
+  seconds(3.05f);
+  // At about 0, 1, 2 and 3 s, each for 8.
+  EXPECT_EQ(hp(p), 200 - 3 * 8);
+}
+
+TEST_F(BrawlerTest, WavesStartInTurnAndTheLastOneCompletesOnce) {
+  int completions = 0;
+  gameRules().levelComplete = [&](EnemyWaves&) -> eng::TimedRoutine {
+    ++completions;
+    co_return;
+  };
+  player();
+  eng::SceneObject& root = e.createObject("Waves");
+  auto& waves = root.addComponent<EnemyWaves>();
+  for (int w = 0; w < 2; ++w) {
+    EnemyWave wave;
+    eng::SceneObject& area = e.createObject("Area" + std::to_string(w), &root);
+    area.setPosition({-4.f - 10.f * w, 1, 0});
+    auto& box = area.addComponent<eng::BoxCollider>();
+    box.size = {10, 2, 8};
+    box.isTrigger = true;
+    wave.areaCollider = &box;
+    for (int i = 0; i < 2; ++i) {
+      EnemyAI& t = thug({-8.f - 10.f * w - i, 0, 0});
+      t.object().setActive(w == 0);
+      wave.enemies.emplace_back(&t.object());
+    }
+    waves.waves.push_back(wave);
+  }
+  e.runFrames(2);
+  EXPECT_EQ(waves.currentWave, 0);
+  float far = 0;
+  ASSERT_TRUE(waves.blocksBeyond(far));
+  EXPECT_FLOAT_EQ(far, -9);
+  EXPECT_TRUE(waves.waves[0].enemies[0]->getComponent<EnemyAI>()->targetSpotted) << "woken";
+  EXPECT_FALSE(waves.waves[1].enemies[0]->activeSelf());
+
+  auto kill = [&](int w, int i) {
+    waves.waves[w].enemies[i]->getComponent<Health>()->SubtractHealth(1000);
+    e.runFrames(1);
+  };
+  kill(0, 0);
+  EXPECT_EQ(waves.currentWave, 0);
+  kill(0, 1);
+  EXPECT_EQ(waves.currentWave, 1);
+  EXPECT_TRUE(waves.waves[1].enemies[0]->activeInHierarchy());
+  ASSERT_TRUE(waves.blocksBeyond(far));
+  EXPECT_FLOAT_EQ(far, -19);
+  kill(1, 0);
+  kill(1, 1);
+  seconds(1);
+  EXPECT_EQ(completions, 1);
+  EXPECT_TRUE(waves.allWavesCompleted);
+  EXPECT_FALSE(waves.blocksBeyond(far));
+}
+
+TEST_F(BrawlerTest, ThePlayerWalksByScreenDirectionAndCannotPassALivingWavesArea) {
+  PlayerCombat& p = player();
+  auto& mv = *p.object().getComponent<PlayerMovement>();
+  eng::SceneObject& root = e.createObject("Waves");
+  auto& waves = root.addComponent<EnemyWaves>();
+  EnemyWave wave;
+  eng::SceneObject& area = e.createObject("Area", &root);
+  area.setPosition({-3, 1, 0});
+  auto& box = area.addComponent<eng::BoxCollider>();
+  box.size = {4, 2, 8};
+  box.isTrigger = true;
+  wave.areaCollider = &box;
+  EnemyAI& t = thug({-3, 0, 3});  // out of the way
+  wave.enemies.emplace_back(&t.object());
+  waves.waves.push_back(wave);
+  e.runFrames(2);
+
+  auto& in = eng::input().scripted();
+  in.setDirection({0, 1});  // away from the camera: world -z
+  seconds(0.5f);
+  EXPECT_LT(p.object().position().z, -0.9f);
+  in.setDirection({-1, 0});  // screen left: world +x, facing +x
+  seconds(0.5f);
+  EXPECT_GT(p.object().position().x, 1.5f);
+  EXPECT_EQ(mv.currentDirection, DIRECTION::Left);
+  EXPECT_GT(p.object().forward().x, 0.f);
+  in.setDirection({1, 0});  // screen right: world -x, up to the area's far side at -5
+  seconds(3);
+  EXPECT_NEAR(p.object().position().x, -5, 0.1f);
+  EXPECT_EQ(mv.currentDirection, DIRECTION::Right);
+  t.object().getComponent<Health>()->SubtractHealth(1000);
+  seconds(1);
+  EXPECT_LT(p.object().position().x, -7);
+  in.setDirection({0, 0});
+  e.runFrames(2);
+  EXPECT_EQ(st(p), UNITSTATE::IDLE);
+
+  // A jump leaves the ground and lands.
+  press("JUMP");
+  e.runFrames(3);
+  EXPECT_EQ(st(p), UNITSTATE::JUMPING);
+  EXPECT_GT(p.object().position().y, 0.1f);
+  seconds(2);
+  EXPECT_EQ(st(p), UNITSTATE::IDLE);
+  EXPECT_NEAR(p.object().position().y, 0, 0.05f);
+}
+
+}  // namespace
