@@ -338,8 +338,9 @@ class Builder {
       if (shows(k.getComponent<eng::Text>())) {
         add(UiElement::Kind::Label, k, r, &button);
       } else if (shows(k.getComponent<eng::Image>())) {
-        float s = std::min(r.h - 8, 28.0f);
-        add(UiElement::Kind::Picture, k, Rect{r.x + r.w - s - 4, r.y + (r.h - s) / 2, s, s}, &button);
+        // A small badge in the top right corner, clear of a centred label.
+        float s = std::min(r.h * 0.45f, 24.0f);
+        add(UiElement::Kind::Picture, k, Rect{r.x + r.w - s - 3, r.y + r.h - s - 3, s, s}, &button);
       }
       placeInsideButton(k, r);
     }

@@ -9,7 +9,8 @@
 //    "...Fader") covers the whole screen, over everything, and takes no taps;
 //  - a button (an object with a Button, or a labelled Image with another
 //    component that the player works, such as a pedal) is a box sized to its
-//    label; its own children (label, lock picture) are drawn inside it; an
+//    label; its own children are drawn inside it (a lock picture as a badge
+//    in its top right corner); an
 //    unlabelled picture with such a component (a steering wheel) gets the
 //    pointer hooks itself;
 //  - a label is a box sized to its text, an Image without children a bar (or

@@ -417,7 +417,12 @@ void WindowFrontEnd::drawUi() {
         if (!img) break;
         painter_->fillRect(el.rect, scaled(color, 0.8f));
         painter_->outlineRect(el.rect, ink, 1);
-        if (img->picture && el.rect.h >= 20) painter_->text(img->picture->name, 12, ink, el.rect);
+        if (img->picture) {
+          // The picture's name, where it fits.
+          float tw = 0, th = 0;
+          painter_->measure(img->picture->name, 12, tw, th);
+          if (tw <= el.rect.w - 4 && th <= el.rect.h) painter_->text(img->picture->name, 12, ink, el.rect);
+        }
         break;
       case UiElement::Kind::Button: {
         auto* b = o->getComponent<eng::Button>();
