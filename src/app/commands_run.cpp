@@ -117,6 +117,8 @@ CommandResult helpCommand(Session& s, const Tokens&) {
                "Example:  show   press 1   (Enter)   show   axis Vertical 1   seconds 5   show\n"
                "The game's own diagnostic lines are hidden: `log on` shows them, `log off` hides them.\n"
                "Progress is saved as you play, in $XDG_DATA_HOME/twinmode/save.db (or --save PATH).\n"
+               "This is the terminal front end (game --terminal, or game without a display); on a\n"
+               "desktop, game or game window plays in a window with the mouse and keyboard.\n"
                "\nCommands:\n";
   for (const Command& c : commands()) {
     std::string head = std::string(c.name) + (c.usage.empty() ? "" : " ") + std::string(c.usage);
