@@ -114,6 +114,28 @@ TEST_F(WindowTest, FighterSelectionDrawsBothCanvasesApartAndFadesToBlack) {
   EXPECT_GT(dark, black.width() * black.height() * 99 / 100);
 }
 
+TEST_F(WindowTest, AFightShowsTheFightersWithTheirHealthBarsAboveThem) {
+  run("load BrawlerArena\nframes 30");
+  Frame f(front());
+  eng::Camera* cam = eng::mainCamera();
+  ASSERT_NE(cam, nullptr);
+  eng::SceneObject* player = session().engine().findWithTag("Player");
+  eng::SceneObject* thug = session().engine().find("Waves/Thug1");
+  ASSERT_NE(player, nullptr);
+  ASSERT_NE(thug, nullptr);
+  auto around = [&](eng::SceneObject& o) {
+    eng::Vec3 p = cam->worldToScreenPoint(o.position() + eng::Vec3{0, 1, 0});
+    return Rect{p.x - 20, p.y - 40, 40, 80};
+  };
+  EXPECT_GT(f.count(around(*player), [](Rgb p) { return p.b > p.r + 40; }), 400) << "no player drawn";
+  EXPECT_GT(f.count(around(*thug), [](Rgb p) { return p.r > p.b + 30; }), 400) << "no enemy drawn";
+  const UiElement& bar = element("Waves/Thug1/HealthBar");
+  EXPECT_EQ(bar.kind, UiElement::Kind::Bar);
+  eng::Vec3 feet = cam->worldToScreenPoint(thug->position());
+  EXPECT_GT(bar.rect.y, feet.y + 40);
+  EXPECT_NEAR(bar.rect.centerX(), cam->worldToScreenPoint(thug->position() + eng::Vec3{0, 2.1f, 0}).x, 2);
+}
+
 // The networks set their statics in the frame; these frames are drawn with
 // the statics as a shown ad leaves them.
 TEST_F(WindowTest, TheTestNetworksAdsAreLabelledBoxes) {

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "engine/physics/collider.h"
+#include "engine/physics/rigidbody.h"
+#include "engine/render/renderer.h"
 #include "engine/resources/resources.h"
 #include "engine/ui/ui.h"
 
@@ -52,9 +55,14 @@ bool isOverlay(const SceneObject& o) {
   return false;
 }
 
-// Whether anything in the tree below (and at) `o` is drawn.
+// A thing in the 3D world (what it carries is placed where it stands).
+bool isWorldObject(const SceneObject& o) {
+  return o.getComponent<eng::Collider>() || o.getComponent<eng::Renderer>() || o.getComponent<eng::Rigidbody>();
+}
+
+// Whether anything in the tree below (and at) `o` is drawn on a canvas.
 bool drawsSomething(const SceneObject& o) {
-  if (!o.activeSelf()) return false;
+  if (!o.activeSelf() || isWorldObject(o)) return false;
   if (hasWidget(o)) return true;
   for (size_t i = 0; i < o.childCount(); ++i)
     if (drawsSomething(*o.child(i))) return true;
@@ -380,7 +388,37 @@ const UiElement* UiLayout::find(const std::string& path) const {
   return nullptr;
 }
 
-UiLayout layoutUi(float screenW, float screenH, const MeasureText& measure, bool scene3dVisible) {
+namespace {
+
+// Widgets carried by world objects (a unit's health bar), at the screen
+// point of their object, over the canvases.
+void placeWorldWidgets(SceneObject& o, bool inWorld, const ProjectPoint& project, const MeasureText& measure,
+                       UiLayout& out) {
+  if (!o.activeSelf()) return;
+  inWorld = inWorld || isWorldObject(o);
+  float x = 0, y = 0;
+  if (inWorld && hasWidget(o) && project && project(o.position(), x, y)) {
+    UiElement e;
+    e.object = eng::Ref<SceneObject>(&o);
+    e.path = o.path();
+    if (eng::Text* t = o.getComponent<eng::Text>(); shows(t)) {
+      e.kind = UiElement::Kind::Label;
+      float w = 0, h = 0;
+      measure(t->text, t->fontSize, w, h);
+      e.rect = {x - w / 2, y - h / 2, w, h};
+    } else {
+      e.kind = UiElement::Kind::Bar;
+      e.rect = {x - 30, y - 4, 60, 8};
+    }
+    out.elements.push_back(std::move(e));
+  }
+  for (size_t i = 0; i < o.childCount(); ++i) placeWorldWidgets(*o.child(i), inWorld, project, measure, out);
+}
+
+}  // namespace
+
+UiLayout layoutUi(float screenW, float screenH, const MeasureText& measure, bool scene3dVisible,
+                  const ProjectPoint& project) {
   UiLayout out;
   out.screenW = screenW;
   out.screenH = screenH;
@@ -388,7 +426,12 @@ UiLayout layoutUi(float screenW, float screenH, const MeasureText& measure, bool
   std::vector<SceneObject*> canvases;
   for (const auto& root : eng::Engine::current().roots())
     if (root->activeSelf() && !root->removalPending() && drawsSomething(*root)) canvases.push_back(root.get());
+  UiLayout world;
+  for (const auto& root : eng::Engine::current().roots())
+    if (!root->removalPending()) placeWorldWidgets(*root, false, project, measure, world);
   b.placeCanvases(canvases, screenW, screenH, scene3dVisible);
+  // Under the canvases: a health bar never covers a button.
+  out.elements.insert(out.elements.begin(), world.elements.begin(), world.elements.end());
   return out;
 }
 

@@ -3,6 +3,9 @@
 //
 // Scene data gives widgets no rectangles, so the window lays them out itself,
 // the same way every frame from the object tree:
+//  - widgets carried by world objects (an object with a collider, rigid body
+//    or renderer, or below one: a unit's health bar) stand at their object's
+//    screen point, under the canvases;
 //  - every root object with widgets below it is a canvas covering the screen;
 //    all canvases share one arrangement, so none draws over another;
 //  - a screen fader's Image (an Image whose object has a component named
@@ -82,9 +85,14 @@ struct UiLayout {
   const UiElement* find(const std::string& path) const;
 };
 
+// The screen point of a world point; false when it is behind the camera.
+using ProjectPoint = std::function<bool(eng::Vec3 world, float& x, float& y)>;
+
 // Lays out the UI of the loaded scenes. `scene3dVisible` picks the HUD
-// arrangement of the canvases.
-UiLayout layoutUi(float screenW, float screenH, const MeasureText& measure, bool scene3dVisible);
+// arrangement of the canvases; `project` places the widgets that world
+// objects carry (none without it).
+UiLayout layoutUi(float screenW, float screenH, const MeasureText& measure, bool scene3dVisible,
+                  const ProjectPoint& project = {});
 
 // The label an object shows: its own Text, else the first one below it.
 eng::Text* labelOf(eng::SceneObject& o);

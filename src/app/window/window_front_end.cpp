@@ -283,6 +283,7 @@ void WindowFrontEnd::drawScene() {
   painter_->beginFrame(width_, height_, cam ? eng::Rgba{0.52f, 0.62f, 0.72f, 1} : eng::Rgba{0.6f, 0.64f, 0.7f, 1});
   renderers_.clear();
   particles_.clear();
+  colliders_.clear();
   if (!cam) return;
   // The camera shows what the window shows: rays through the mouse match.
   float aspect = static_cast<float>(width_) / static_cast<float>(std::max(1, height_));
@@ -342,6 +343,34 @@ void WindowFrontEnd::drawScene() {
     else
       painter_->drawShape(shape, model, normal, c);
   }
+  // Solid things that nothing renders (a framework's test arena, its units)
+  // are drawn as their collider, coloured by tag, so a scene is never
+  // blank: players blue, enemies red, the rest grey. Triggers stay unseen.
+  for (eng::Collider* c : eng::engine().findComponents<eng::Collider>()) {
+    eng::SceneObject& o = c->object();
+    if (!c->isActiveAndEnabled() || c->isTrigger || o.getComponent<eng::Renderer>() || !cam->seesLayer(o.layer()))
+      continue;
+    Shape shape = Shape::Box;
+    eng::Vec3 center = c->center, size = eng::Vec3::one();
+    if (auto* b = dynamic_cast<eng::BoxCollider*>(c)) {
+      size = b->size;
+    } else if (auto* sc = dynamic_cast<eng::SphereCollider*>(c)) {
+      shape = Shape::Sphere;
+      size = eng::Vec3::one() * (2 * sc->radius);
+    } else if (auto* cc = dynamic_cast<eng::CapsuleCollider*>(c)) {
+      shape = Shape::Sphere;
+      size = {2 * cc->radius, cc->height, 2 * cc->radius};
+    }
+    eng::Vec3 s = o.lossyScale();
+    Mat4 model = Mat4::trs(o.position(), o.rotation(), s) * Mat4::trs(center, eng::Quat::identity(), size);
+    Mat4 normal =
+        Mat4::trs({}, o.rotation(), {safeInverse(s.x * size.x), safeInverse(s.y * size.y), safeInverse(s.z * size.z)});
+    eng::Rgba color = o.compareTag("Player")  ? eng::Rgba{0.3f, 0.5f, 0.9f, 1}
+                      : o.compareTag("Enemy") ? eng::Rgba{0.85f, 0.32f, 0.25f, 1}
+                                              : eng::Rgba{0.62f, 0.62f, 0.6f, 1};
+    colliders_.push_back(c);
+    painter_->drawShape(shape, model, normal, color);
+  }
   for (eng::ParticleSystem* p : eng::engine().findComponents<eng::ParticleSystem>()) {
     if (!p->isActiveAndEnabled() || !p->isPlaying() || !cam->seesLayer(p->object().layer())) continue;
     particles_.push_back(p);
@@ -379,7 +408,16 @@ void WindowFrontEnd::drawEffects() {
 void WindowFrontEnd::drawUi() {
   painter_->begin2d();
   auto measure = [this](const std::string& s, int size, float& w, float& h) { painter_->measure(s, size, w, h); };
-  layout_ = layoutUi(static_cast<float>(width_), static_cast<float>(height_), measure, !renderers_.empty());
+  eng::Camera* cam = eng::mainCamera();
+  ProjectPoint project = [cam](eng::Vec3 p, float& x, float& y) {
+    if (!cam) return false;
+    eng::Vec3 s = cam->worldToScreenPoint(p);
+    x = s.x;
+    y = s.y;
+    return s.z > 0;
+  };
+  layout_ = layoutUi(static_cast<float>(width_), static_cast<float>(height_), measure,
+                     !renderers_.empty() || !colliders_.empty(), project);
   const eng::Rgba ink{0.15f, 0.15f, 0.15f, 1};
   if (getenv("WDEBUG"))
     for (const UiElement& el : layout_.elements)

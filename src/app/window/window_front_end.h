@@ -107,10 +107,8 @@ class WindowFrontEnd {
   float pixelScale_ = 1;  // drawable pixels per window unit
   bool quit_ = false;
   FrameTimes times_;
-  // Renderer list, rebuilt when the scene's structure changes.
-  std::vector<eng::Component*> renderers_, particles_;
-  uint64_t listsVersion_ = 0;
-  const eng::Engine* listsEngine_ = nullptr;
+  // What the last frame drew of the 3D world.
+  std::vector<eng::Component*> renderers_, particles_, colliders_;
 };
 
 // `game window` and the window half of plain `game`: plays in a window
