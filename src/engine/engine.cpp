@@ -67,6 +67,8 @@ const char* phaseName(FramePhase p) {
       return "physicsTick";
     case FramePhase::PhysicsStep:
       return "physics step";
+    case FramePhase::Pointer:
+      return "pointer";
     case FramePhase::Tick:
       return "tick";
     case FramePhase::Calls:
@@ -119,7 +121,11 @@ void Engine::frame() {
   runStarted();     // 1
   runFixedSteps();  // 2
   {
-    PhaseScope p(*this, FramePhase::Tick);  // 3
+    PhaseScope p(*this, FramePhase::Pointer);  // 3
+    for (auto& s : services_) s.service->pointerPhase();
+  }
+  {
+    PhaseScope p(*this, FramePhase::Tick);
     for (Component* c : tickList_)
       if (c->live_) c->tick();
   }

@@ -8,7 +8,9 @@
 //   2. fixed steps of 0.02 scaled s: `physicsTick` on every component, then
 //      each service's physics step (the simulation step, then the contact and
 //      zone hooks it collected)
-//   3. `tick`
+//   3. the pointer pass (the main camera's ray through the mouse position:
+//      `pointerExited`/`pointerEntered`, `pointerPressed`, `pointerReleased`
+//      on 3D objects), then `tick`
 //   4. due delayed calls, then due routines
 //   5. `lateTick`
 //   6. services' render phase (visibility hooks, `postProcess`)
@@ -58,6 +60,8 @@ class EngineService {
   virtual void beginFrame() {}
   // Step 2, after every `physicsTick` of this fixed step.
   virtual void physicsStep(float /*dt*/) {}
+  // Step 3, before `tick`: the pointer's hooks on 3D objects.
+  virtual void pointerPhase() {}
   // Step 6.
   virtual void renderPhase() {}
   // After the frame's removals and scene load.
@@ -76,6 +80,7 @@ enum class FramePhase : uint8_t {
   Started,
   PhysicsTick,
   PhysicsStep,
+  Pointer,
   Tick,
   Calls,
   Routines,

@@ -3,6 +3,7 @@
 #include "engine/animation/animation_classes.h"
 #include "engine/audio/audio.h"
 #include "engine/input/input.h"
+#include "engine/input/pointer_service.h"
 #include "engine/physics/physics.h"
 #include "engine/reflect/class_info.h"
 #include "engine/render/render.h"
@@ -28,6 +29,7 @@ const Module& engineModule() {
                           installRender(e);
                           installAudio(e);
                           installPhysics(e);
+                          installPointer(e);
                         }};
   return m;
 }

@@ -3,22 +3,9 @@
 #include "engine/core/assert.h"
 #include "engine/render/camera.h"
 #include "engine/render/renderer.h"
+#include "engine/scene/live_components.h"
 
 namespace eng {
-
-namespace {
-
-template <class F>
-void eachLiveComponent(SceneObject& o, uint32_t hook, F&& call) {
-  // Taken first: hooks may add or remove components.
-  std::vector<Ref<Component>> comps;
-  for (size_t i = 0; i < o.componentCount(); ++i)
-    if (o.componentAt(i)->classInfo().hooks & hook) comps.emplace_back(o.componentAt(i));
-  for (auto& r : comps)
-    if (Component* c = r.get(); c && c->isActiveAndEnabled()) call(*c);
-}
-
-}  // namespace
 
 void RenderService::setScreenSize(int width, int height) {
   if (width < 1 || height < 1) {
@@ -99,10 +86,12 @@ void RenderService::updateVisibility() {
 
   for (auto& ref : left)
     if (Renderer* r = ref.get())
-      eachLiveComponent(r->object(), kHookVisibility, [](Component& c) { c.becameInvisible(); });
+      forEachLiveComponent(
+          r->object(), [](Component& c) { c.becameInvisible(); }, kHookVisibility);
   for (auto& ref : came)
     if (Renderer* r = ref.get())
-      eachLiveComponent(r->object(), kHookVisibility, [](Component& c) { c.becameVisible(); });
+      forEachLiveComponent(
+          r->object(), [](Component& c) { c.becameVisible(); }, kHookVisibility);
 }
 
 void RenderService::runImageEffects() {
@@ -110,7 +99,8 @@ void RenderService::runImageEffects() {
   Camera* cam = mainCamera();
   if (!cam) return;
   std::vector<Ref<Component>> effects;
-  eachLiveComponent(cam->object(), kHookPostProcess, [&](Component& c) { effects.emplace_back(&c); });
+  forEachLiveComponent(
+      cam->object(), [&](Component& c) { effects.emplace_back(&c); }, kHookPostProcess);
   if (effects.empty()) return;
 
   for (RenderTexture* t : {&cameraImage_, &screen_, &between_[0], &between_[1]}) t->resize(width_, height_);

@@ -2,27 +2,15 @@
 
 #include <algorithm>
 
+#include "engine/scene/live_components.h"
+
 namespace eng {
-
-namespace {
-
-// Hooks may add or remove components, so the list is taken first and each
-// one looked up again before its call.
-template <class F>
-void eachLiveComponent(SceneObject& o, F&& call) {
-  std::vector<Ref<Component>> comps;
-  for (size_t i = 0; i < o.componentCount(); ++i) comps.emplace_back(o.componentAt(i));
-  for (auto& r : comps)
-    if (Component* c = r.get(); c && c->isActiveAndEnabled()) call(*c);
-}
-
-}  // namespace
 
 bool UiService::pointerEnter(SceneObject& o) {
   std::erase_if(hovered_, [](const Ref<SceneObject>& r) { return !r; });
   if (!o.activeInHierarchy() || isPointerOver(o)) return false;
   hovered_.emplace_back(&o);
-  eachLiveComponent(o, [](Component& c) { c.uiPointerEntered(); });
+  forEachLiveComponent(o, [](Component& c) { c.uiPointerEntered(); });
   return true;
 }
 
@@ -30,7 +18,7 @@ bool UiService::pointerExit(SceneObject& o) {
   auto it = std::find_if(hovered_.begin(), hovered_.end(), [&](const Ref<SceneObject>& r) { return r.get() == &o; });
   if (it == hovered_.end()) return false;
   hovered_.erase(it);
-  eachLiveComponent(o, [](Component& c) { c.uiPointerExited(); });
+  forEachLiveComponent(o, [](Component& c) { c.uiPointerExited(); });
   return true;
 }
 
