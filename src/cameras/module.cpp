@@ -4,13 +4,14 @@
 #include "cameras/camera_follow.h"
 #include "cameras/camera_look_at.h"
 #include "cameras/look_at_cam.h"
+#include "cameras/smooth_camera_orbit.h"
 #include "cameras/smooth_mouse_look.h"
 #include "engine/reflect/class_info.h"
 
 const eng::Module& camerasModule() {
   static const eng::Module m{"cameras", {"engine"}, [](eng::ClassRegistry& r) {
                                r.add<CamerController, CameraLookAt, LookAtCam>();
-                               r.add<SmoothMouseLook>();
+                               r.add<SmoothMouseLook, SmoothCameraOrbit>();
                                r.add<CameraFollow>();
                              }};
   return m;
