@@ -9,6 +9,7 @@
 #include "engine/input/input.h"
 #include "engine/physics/physics.h"
 #include "engine/platform/url_opener.h"
+#include "engine/render/render.h"
 #include "engine/ui/ui.h"
 #include "modules/modules.h"
 
@@ -36,6 +37,17 @@ void bindInput() {
     return p == Press::Tap ? scripted().tapMouseButton(b) : scripted().setMouseButton(b, p == Press::Down);
   };
   in.mouseAt = [](float x, float y) { scripted().setMousePosition(eng::Vec3{x, y, 0}); };
+  in.mouseOver = [](eng::SceneObject& o, std::string& err) {
+    eng::Camera* cam = eng::mainCamera();
+    if (!cam) return err = "there is no main camera", false;
+    const eng::Vec3 p = cam->worldToScreenPoint(o.position());
+    if (p.z <= 0) return err = "it is behind the main camera", false;
+    const eng::Vec2 screen = eng::screenSize();
+    if (!(p.x >= 0 && p.x < screen.x && p.y >= 0 && p.y < screen.y))
+      return err = "it is off the screen, at (" + std::to_string(p.x) + ", " + std::to_string(p.y) + ")", false;
+    scripted().setMousePosition(eng::Vec3{p.x, p.y, 0});
+    return true;
+  };
   in.tilt = [](float x, float y, float z) { scripted().setAcceleration(eng::Vec3{x, y, z}); };
   in.axis = [](const std::string& name, float v, std::string& err) {
     if (!eng::axisFromName(name)) return err = "unknown axis '" + name + "'", false;

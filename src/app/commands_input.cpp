@@ -12,11 +12,12 @@ namespace app {
 
 namespace {
 
-// `CMD down|up|tap NAME` (buttons have no tap; the mouse also has `at`).
+// `CMD down|up|tap NAME` (buttons have no tap; the mouse also has `at` and
+// `over`).
 bool readPress(const Tokens& t, Press& p, std::string& name, std::string& err) {
   const std::string& c = t[0].text;
   if (t.size() < 2)
-    return err = c + " needs an action: down, up" + (c == "button" ? "" : ", tap") + (c == "mouse" ? ", at" : ""),
+    return err = c + " needs an action: down, up" + (c == "button" ? "" : ", tap") + (c == "mouse" ? ", at, over" : ""),
            false;
   const std::string& action = t[1].text;
   if (action != "down" && action != "up" && (action != "tap" || c == "button"))
@@ -46,6 +47,13 @@ CommandResult keyCommand(Session&, const Tokens& t) {
 CommandResult mouseCommand(Session&, const Tokens& t) {
   const InputBridge& in = bridges().input;
   std::string err;
+  if (t.size() >= 2 && t[1].text == "over") {
+    size_t i = 2;
+    eng::SceneObject* o = nullptr;
+    if (!resolveObject(t, i, o, err) || !noMore(t, i, err)) return fail("mouse over: " + err);
+    if (!in.mouseOver) return fail("mouse: " + notInBuild("the input service"));
+    return in.mouseOver(*o, err) ? ok() : fail("mouse over " + o->path() + ": " + err);
+  }
   if (t.size() >= 2 && t[1].text == "at") {
     float x, y;
     if (!wantNumber(t, 2, "mouse X", x, err) || !wantNumber(t, 3, "mouse Y", y, err) || !noMore(t, 4, err))

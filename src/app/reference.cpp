@@ -209,6 +209,27 @@ bool swizzle(Place& cur, const std::string& m, bool& handled, std::string& err) 
   return true;
 }
 
+// A named colour, float or texture offset of a material a field holds (read
+// only: the material is a shared resource). "color" is the main colour.
+bool materialProperty(const std::shared_ptr<const eng::Material>& mat, const std::string& name, Place& out,
+                      std::string& err) {
+  if (!mat) return err = "." + name + " of none (no material is set)", false;
+  const std::string prop = name == "color" ? "_Color" : name;
+  Place p;
+  if (auto c = mat->colors.find(prop); c != mat->colors.end())
+    p.value = Value(c->second);
+  else if (auto f = mat->floats.find(prop); f != mat->floats.end())
+    p.value = Value(f->second);
+  else if (auto o = mat->textureOffsets.find(prop); o != mat->textureOffsets.end())
+    p.value = Value(o->second);
+  else if (mat->textures.count(prop))
+    p.value = Value(eng::Vec2{});
+  else
+    return err = "the material " + mat->name + " has no property '" + name + "'", false;
+  out = std::move(p);
+  return true;
+}
+
 bool toComponentOf(SceneObject& o, const std::string& cls, Place& out, bool& handled, std::string& err) {
   const ClassInfo* c = eng::classes().find(cls);
   handled = c != nullptr;
@@ -259,6 +280,12 @@ bool step(Place& cur, const Reference& ref, size_t& i, size_t n, bool absentIsNo
     const FieldInfo* f = cur.type->field(m);
     if (!f) return fail("the record has no field '" + m + "'");
     cur = storagePlace(f->address(cur.addr), f->type);
+    ++i;
+    return true;
+  }
+  if (cur.addr && cur.type && cur.type->kind == Kind::Asset && cur.type->assetKind == eng::Material::kAssetKind) {
+    if (!materialProperty(*static_cast<const std::shared_ptr<const eng::Material>*>(cur.addr), m, cur, err))
+      return false;
     ++i;
     return true;
   }

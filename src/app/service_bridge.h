@@ -16,7 +16,8 @@
 
 namespace eng {
 class Engine;
-}
+class SceneObject;
+}  // namespace eng
 
 namespace app {
 
@@ -29,6 +30,10 @@ struct InputBridge {
   std::function<bool(const std::string& key, Press p, std::string& err)> key;
   std::function<bool(int button, Press p, std::string& err)> mouseButton;
   std::function<void(float x, float y)> mouseAt;
+  // The pointer onto the screen point of the object's position through the
+  // main camera. False with `err` when there is no main camera or the point
+  // is behind it or off the screen.
+  std::function<bool(eng::SceneObject& o, std::string& err)> mouseOver;
   // The accelerometer (tilt steering), in g.
   std::function<void(float x, float y, float z)> tilt;
   std::function<bool(const std::string& axis, float value, std::string& err)> axis;

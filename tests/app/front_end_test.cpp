@@ -33,6 +33,7 @@ TEST(TerminalTest, EveryBadLineGetsOneErrorAndThePromptAgain) {
       "\n"
       "# a comment\n"
       "log on\n"
+      "set StartMenu.explosionDemoScene \"Nowhere\"\n"
       "press object:Canvas/ExplosionDemoButton\n"
       "show\n"
       "quit\n"
@@ -46,8 +47,7 @@ TEST(TerminalTest, EveryBadLineGetsOneErrorAndThePromptAgain) {
         "> error: bad syntax: unterminated string\n",
         "> error: call StartMenu.OpenDriving: StartMenu.OpenDriving takes 0 argument(s), given 2\n",
         "> error: the number of frames cannot be negative\n", "> error: Scene 'Nowhere' couldn't be loaded",
-        "> log: Scene \"ExplosionDemo\" is not in this build yet\n",
-        "> scene \"Start\" (build index 0), time scale 1\n",
+        "> log: Scene \"Nowhere\" is not in this build yet\n", "> scene \"Start\" (build index 0), time scale 1\n",
         "  button Canvas/FightingButton  \"Fighting\"  enabled, interactable\n"})
     EXPECT_NE(s.find(line), std::string::npos) << line << "\n--- output:\n" << s;
   // quit ends the loop: the second show never runs.
@@ -150,10 +150,16 @@ TEST(StartMenuTest, EachButtonOpensItsSceneOrLogsThatItIsMissing) {
 expect scene.index == 0
 expect count class Button == 5
 expect object:Canvas/Title.Text.text == "Twin Mode"
+set StartMenu.explosionDemoScene "Nowhere"
 press object:Canvas/ExplosionDemoButton
 frames 1
 expect scene.name == "Start"
-expect log "Scene \"ExplosionDemo\" is not in this build yet"
+expect log "Scene \"Nowhere\" is not in this build yet"
+set StartMenu.explosionDemoScene "ExplosionDemo"
+press object:Canvas/ExplosionDemoButton
+frames 1
+expect scene.name == "ExplosionDemo"
+load Start
 press object:Canvas/CameraRigsButton
 frames 1
 expect scene.name == "CameraRigs"
@@ -311,11 +317,40 @@ TEST(ExecutableTest, ExitCodesAndClosingLine) {
   EXPECT_EQ(runGame("--terminal --memory < /dev/null", out), 0) << out;
   EXPECT_NE(out.find("> "), std::string::npos) << out;
   EXPECT_EQ(runGame("demo", out), 0) << out;
-  std::string press = dir.write("press.scn", "load Start\npress object:Canvas/ExplosionDemoButton\n");
+  std::string press = dir.write("press.scn",
+                                "load Start\nset StartMenu.explosionDemoScene \"Nowhere\"\n"
+                                "press object:Canvas/ExplosionDemoButton\n");
   EXPECT_EQ(runGame("run --log " + press, out), 0) << out;
-  EXPECT_EQ(out, "log: Scene \"ExplosionDemo\" is not in this build yet\n1 passed, 0 failed\n");
+  EXPECT_EQ(out, "log: Scene \"Nowhere\" is not in this build yet\n1 passed, 0 failed\n");
   EXPECT_EQ(runGame("run " + press, out), 0) << out;
   EXPECT_EQ(out, "1 passed, 0 failed\n");
+}
+
+// `mouse over` aims through the main camera and refuses points it cannot
+// show; `.material.NAME` reads colours, floats and texture offsets.
+TEST(RunnerExtensionsTest, MouseOverAimsAtObjectsTheCameraSeesAndMaterialsReadByName) {
+  struct Case {
+    const char* setup;
+    const char* error;  // null: aims and passes
+  } cases[] = {
+      {"", nullptr},
+      {"set object:Up.position (0, 0, -30)\n", "mouse over Up: it is behind the main camera"},
+      {"set object:Up.position (200, 0, 0)\n", "mouse over Up: it is off the screen"},
+      {"set object:\"Main Camera\".Camera.enabled false\n", "mouse over Up: there is no main camera"},
+  };
+  for (const Case& c : cases) {
+    auto r = app_test::runScript(std::string("load ExplosionDemo\nframes 1\n") + c.setup +
+                                     "mouse over object:Up\nexpect object:Floor.Renderer.material.color.g ~ 0.45\n"
+                                     "set object:Floor.Renderer.sharedMaterial \"Water\"\n"
+                                     "expect object:Floor.Renderer.material._MainTex == (0, 0)\n"
+                                     "set object:Floor.Renderer.material._MainTex (0.5, 0.25)\n"
+                                     "expect object:Floor.Renderer.material._MainTex ~ (0.5, 0.25)\n",
+                                 realScenes());
+    EXPECT_EQ(r.ok, c.error == nullptr) << c.setup << r.out;
+    if (c.error) {
+      EXPECT_NE(r.out.find(c.error), std::string::npos) << r.out;
+    }
+  }
 }
 
 }  // namespace

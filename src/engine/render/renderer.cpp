@@ -29,12 +29,19 @@ namespace {
 std::string materialKey(const std::string& name) { return name == "color" ? "_Color" : name; }
 }  // namespace
 
+// A property is looked up as a colour, then a float, then a texture offset
+// (a texture without an offset reads (0, 0)); "color" is the main colour,
+// which reads white even when the material does not name it.
 bool Renderer::materialValue(const std::string& name, Value& out, std::string& err) const {
   std::string prop = materialKey(name);
-  bool isFloat = material_.floats.count(prop) && !material_.colors.count(prop);
-  if (prop != "_Color" && !isFloat && !material_.colors.count(prop))
+  if (material_.colors.count(prop) || prop == "_Color")
+    out = Value(getColor(prop));
+  else if (material_.floats.count(prop))
+    out = Value(getFloat(prop));
+  else if (material_.textureOffsets.count(prop) || material_.textures.count(prop))
+    out = Value(getTextureOffset(prop));
+  else
     return err = "the material of " + object().path() + " has no property '" + name + "'", false;
-  out = isFloat ? Value(getFloat(prop)) : Value(getColor(prop));
   return true;
 }
 
@@ -46,6 +53,12 @@ bool Renderer::setMaterialValue(const std::string& name, const Value& v, std::st
     float f;
     if (!v.toFloat(f)) return err = "expected a number, found " + v.toString(), false;
     setFloat(prop, f);
+    return true;
+  }
+  if (now.is<Vec2>()) {
+    auto off = v.as<Vec2>();
+    if (!off) return err = "expected a texture offset (x, y), found " + v.toString(), false;
+    setTextureOffset(prop, *off);
     return true;
   }
   auto col = v.as<Rgba>();

@@ -50,7 +50,7 @@ class Renderer : public Component {
   // Seen by some camera at the last render phase.
   bool isVisible() const { return visible_; }
 
-  // `material.NAME`: a named colour or float of the own copy ("color" is
+  // `material.NAME`: a named colour, float or texture offset of the own copy ("color" is
   // the main colour); false with `err` for a name the material lacks or a
   // value of the wrong kind.
   bool materialValue(const std::string& name, Value& out, std::string& err) const;
