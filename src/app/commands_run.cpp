@@ -100,7 +100,10 @@ CommandResult seedCommand(Session&, const Tokens& t) {
 CommandResult restartCommand(Session& s, const Tokens& t) {
   std::string err;
   if (!noMore(t, 1, err)) return fail(err);
-  if (!s.restartApp(t[0].text == "crash")) return fail("the app could not start again: " + s.startError());
+  std::string lost;
+  if (!s.restartApp(t[0].text == "crash", &lost)) return fail("the app could not start again: " + s.startError());
+  // The app runs on, but the file fails here: progress was lost.
+  if (!lost.empty()) return fail("restart: " + lost);
   return ok();
 }
 

@@ -133,7 +133,9 @@ FileOutcome runOne(const std::string& text, const std::string& name, const Sessi
   }
   std::vector<std::string> lines = splitLines(text);
   FileOutcome outcome = FileOutcome::Passed;
+  size_t last = 0;
   for (size_t i = 0; i < lines.size(); ++i) {
+    last = i + 1;
     CommandResult r = s.execute(lines[i]);
     if (!r.ok) {
       out << name << ":" << i + 1 << ": " << r.message << "\n";
@@ -143,6 +145,13 @@ FileOutcome runOne(const std::string& text, const std::string& name, const Sessi
     if (r.quit) break;
   }
   if (atEnd) atEnd(s);
+  // The app quits after the last line (or `quit`); a save lost there fails it.
+  if (outcome == FileOutcome::Passed) {
+    if (CommandResult f = s.finish(); !f.ok) {
+      out << name << ":" << last << ": " << f.message << "\n";
+      return FileOutcome::Failed;
+    }
+  }
   return outcome;
 }
 
@@ -215,6 +224,10 @@ int runInteractive(std::istream& in, std::ostream& out, const SessionOptions& op
     if (c.quit) break;
   }
   eng::urlOpener().setOnFailure(nullptr);
+  if (CommandResult f = s.finish(); !f.ok) {
+    out << "game: " << f.message << "\n";
+    return 1;
+  }
   return 0;
 }
 

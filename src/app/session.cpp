@@ -1,5 +1,6 @@
 #include "app/session.h"
 
+#include <iostream>
 #include <ostream>
 
 #include "app/command_args.h"
@@ -21,6 +22,12 @@ Session::Session(SessionOptions options, std::ostream& out) : options_(std::move
   installLogEcho();
   if (!options_.savePath) memoryStore_ = eng::makeMemoryStore();
   startApp();
+}
+
+CommandResult Session::finish() {
+  if (!engine_) return ok();
+  const std::string lost = quitApp();
+  return lost.empty() ? ok() : fail(lost);
 }
 
 Session::~Session() {
@@ -79,6 +86,13 @@ bool Session::startApp() {
     store = std::move(memoryStore_);
   }
   engine_ = std::make_unique<eng::Engine>();
+  // Store trouble reaches the player whatever the log settings say: a run
+  // whose progress is not being saved must not look clean.
+  if (!options_.echoLog)
+    eng::setStoreErrorSink([](const std::string& m) {
+      eng::logError(m);
+      std::cerr << "game: " << m << "\n";
+    });
   if (!options_.sceneFolder.empty()) engine_->setSceneFolder(options_.sceneFolder);
   engine_->setFrameDuration(options_.frameDuration);
   installServices(*engine_);
@@ -93,15 +107,20 @@ void Session::keepPlays() {
   if (bridges().audio.plays) bridges().audio.earlier = bridges().audio.plays();
 }
 
-void Session::quitApp() {
+std::string Session::quitApp() {
   keepPlays();
   // A clean quit: the objects go with their hooks, then every write is kept.
   engine_->clearWorld();
   std::unique_ptr<eng::SaveStore> store = engine_->takeStore();
   store->save();
+  std::string lost;
+  if (const eng::SaveStoreStats st = store->stats(); st.pendingKeys > 0)
+    lost = "the final save failed (" + st.lastFailure + "); " + std::to_string(st.pendingKeys) +
+           " changed key(s) could not be saved";
   if (!options_.savePath) memoryStore_ = std::move(store);
   store.reset();  // closes the file before the engine goes
   engine_.reset();
+  return lost;
 }
 
 void Session::crashApp() {
@@ -138,11 +157,13 @@ CommandResult Session::run(const std::vector<Token>& t) {
   return c->run(*this, t);
 }
 
-bool Session::restartApp(bool crash) {
-  if (crash)
+bool Session::restartApp(bool crash, std::string* lost) {
+  if (crash) {
     crashApp();
-  else
-    quitApp();
+  } else {
+    std::string l = quitApp();
+    if (lost) *lost = std::move(l);
+  }
   eng::classes().resetStatics();
   eng::resources().clear();
   return startApp();

@@ -66,6 +66,9 @@ class Session {
   Session(SessionOptions options, std::ostream& out);
   // Quits the app cleanly: the store is flushed.
   ~Session();
+  // Quits the app now; fails when the final save did not succeed (the
+  // changes it held are lost). Nothing runs after it.
+  CommandResult finish();
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
 
@@ -92,11 +95,13 @@ class Session {
   // Ends the app, cleanly or as a crash, and starts it again: statics at their
   // start values, resources reloaded, the random source seeded again. False
   // when it could not start (`startError`).
-  bool restartApp(bool crash);
+  // `lost` (when given) says what the final save before a clean restart lost.
+  bool restartApp(bool crash, std::string* lost = nullptr);
 
  private:
   bool startApp();
-  void quitApp();
+  // "" or what the final save lost.
+  std::string quitApp();
   void crashApp();
   void keepPlays();
   void installLogEcho();

@@ -22,9 +22,10 @@ namespace eng {
 
 // What a store has done so far (tests and diagnostics).
 struct SaveStoreStats {
-  uint64_t transactions = 0;   // write transactions begun (one per commit with changes)
-  uint64_t failedCommits = 0;  // of those, how many failed (their changes stay pending)
-  std::size_t pendingKeys = 0; // keys changed and not yet committed
+  uint64_t transactions = 0;    // write transactions begun (one per commit with changes)
+  uint64_t failedCommits = 0;   // of those, how many failed (their changes stay pending)
+  std::size_t pendingKeys = 0;  // keys changed and not yet committed
+  std::string lastFailure;      // why the last commit failed; empty once one succeeds
 };
 
 class SaveStore {
@@ -39,7 +40,9 @@ class SaveStore {
   // Whether `key` holds a string (an empty one included), for tools that
   // show a value as what it was stored as.
   virtual bool holdsString(const std::string& key) const = 0;
-  // Makes every change so far durable now.
+  // Makes every change so far durable now. A failure is always reported (a
+  // quit must not lose progress silently); `stats().pendingKeys` then says
+  // what is still unsaved.
   virtual void save() = 0;
 
   // Adds `delta` to an int key, saturating at the int32 limits instead of
@@ -71,19 +74,27 @@ struct StoreOpenResult {
 
 // Opens (or creates) the SQLite store file at `path`. A corrupt, foreign or
 // unreadable file is never replaced: the result carries an error and the file
-// is left untouched.
+// is left byte for byte as it was (every check, rows included, runs on a
+// read-only connection before anything is written).
 //
 // The file is a SQLite database in WAL mode with synchronous=FULL, marked with
 // `kSaveStoreApplicationId`; a file with another non-zero application_id, or
-// without the store's table, is foreign. Parent directories are created.
-// Reads are served from a cache loaded at open; one store per file at a time
-// (another process touching the file only makes the store wait, up to the
-// busy timeout). A failed commit is reported to the error sink and its
-// changes stay pending for the next commit.
+// without the store's table, is foreign. Parent directories are created. A new
+// file is built under a temporary name and linked into place complete, so a
+// kill during creation leaves either no file or a whole one.
+//
+// Refused at open: a file, folder or mount that cannot be written, and a file
+// that another running game has open (one game per save file: reads are
+// served from a cache loaded at open, so a second writer would lose updates).
+// Other processes that touch the file through SQLite only make the store
+// wait, up to the busy timeout. A failed commit is reported to the error sink
+// and its changes stay pending for the next commit; when it failed for space
+// the write-ahead log is checkpointed and truncated to give the space back.
 StoreOpenResult openSqliteStore(const std::string& path);
 
 struct SqliteStoreOptions {
   int busyTimeoutMs = 5000;  // how long to wait for another process's lock
+  std::string vfs = {};      // SQLite VFS by name (tests); empty: the default
 };
 StoreOpenResult openSqliteStore(const std::string& path, const SqliteStoreOptions& options);
 

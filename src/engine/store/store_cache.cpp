@@ -33,9 +33,7 @@ bool CachedStore::holdsString(const std::string& key) const {
   return v && v->kind == Value::Kind::String;
 }
 
-void CachedStore::setInt(const std::string& key, int32_t value) {
-  write(key, Value{Value::Kind::Int, value, {}});
-}
+void CachedStore::setInt(const std::string& key, int32_t value) { write(key, Value{Value::Kind::Int, value, {}}); }
 
 void CachedStore::setString(const std::string& key, const std::string& value) {
   write(key, Value{Value::Kind::String, 0, value});
@@ -56,7 +54,7 @@ void CachedStore::clearAll() {
   pending_.clear();
   committed_.clear();
   clearPending_ = true;
-  commitPending();
+  commitPending(true);
 }
 
 std::vector<std::string> CachedStore::keys() const {
@@ -78,28 +76,28 @@ std::vector<std::string> CachedStore::keys() const {
 SaveStoreStats CachedStore::stats() const {
   SaveStoreStats s = stats_;
   s.pendingKeys = pending_.size();
+  s.lastFailure = lastFailure_;
   return s;
 }
 
-void CachedStore::commitPending() {
+void CachedStore::commitPending(bool explicitSave) {
   if (pending_.empty() && !clearPending_) return;  // nothing changed: no transaction
   ++stats_.transactions;
   std::string failure = persist(pending_, clearPending_);
   if (!failure.empty()) {
     ++stats_.failedCommits;
     ++failStreak_;
-    if (failStreak_ == 1 || failure != lastFailure_ || failStreak_ % kReportEveryNthFailure == 0) {
-      reportError("save store " + name_ + ": commit failed (" + failure + "); " +
-                  std::to_string(pending_.size()) +
-                  " changed key(s) kept for the next commit (failed attempts in a row: " +
-                  std::to_string(failStreak_) + ")");
+    if (explicitSave || failStreak_ == 1 || failure != lastFailure_ || failStreak_ % kReportEveryNthFailure == 0) {
+      reportError("save store " + name_ + ": commit failed (" + failure + "); " + std::to_string(pending_.size()) +
+                  " changed key(s) kept for the next commit (failed attempts in a row: " + std::to_string(failStreak_) +
+                  ")");
     }
     lastFailure_ = std::move(failure);
     return;
   }
   if (failStreak_ > 0) {
-    reportError("save store " + name_ + ": commit succeeded again after " +
-                std::to_string(failStreak_) + " failed attempt(s); nothing was lost");
+    reportError("save store " + name_ + ": commit succeeded again after " + std::to_string(failStreak_) +
+                " failed attempt(s); nothing was lost");
     failStreak_ = 0;
     lastFailure_.clear();
   }

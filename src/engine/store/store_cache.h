@@ -16,8 +16,8 @@ namespace eng::store_detail {
 struct Value {
   enum class Kind : uint8_t { Int = 1, String = 2 };  // also the `kind` column
   Kind kind = Kind::Int;
-  int32_t i = 0;   // 0 unless kind == Int
-  std::string s;   // empty unless kind == String
+  int32_t i = 0;  // 0 unless kind == Int
+  std::string s;  // empty unless kind == String
   bool operator==(const Value&) const = default;
 };
 
@@ -34,8 +34,8 @@ class CachedStore : public SaveStore {
   void setString(const std::string& key, const std::string& value) override;
   bool hasKey(const std::string& key) const override;
   bool holdsString(const std::string& key) const override;
-  void save() override { commitPending(); }
-  void commitFrame() override { commitPending(); }
+  void save() override { commitPending(true); }
+  void commitFrame() override { commitPending(false); }
   void discardPending() override;
   void clearAll() override;
   std::vector<std::string> keys() const override;
@@ -54,13 +54,15 @@ class CachedStore : public SaveStore {
  private:
   const Value* find(const std::string& key) const;
   void write(const std::string& key, Value value);
-  void commitPending();
+  // An explicit save reports its failure even inside a run of failed
+  // frame commits.
+  void commitPending(bool explicitSave);
 
-  std::string name_;      // names the store in error messages
-  ValueMap pending_;      // changes not yet committed
+  std::string name_;           // names the store in error messages
+  ValueMap pending_;           // changes not yet committed
   bool clearPending_ = false;  // a clearAll whose commit has not succeeded yet
   SaveStoreStats stats_;
-  uint64_t failStreak_ = 0;    // consecutive failed commits
+  uint64_t failStreak_ = 0;  // consecutive failed commits
   std::string lastFailure_;
 };
 

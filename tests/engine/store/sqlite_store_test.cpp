@@ -7,7 +7,9 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <random>
 #include <string>
 #include <thread>
@@ -266,6 +268,7 @@ TEST(SqliteStore, GarbageAndCorruptFilesAreReportedAndLeftUntouched) {
       {"text", "player=1\ncoins=99\n" + std::string(200, '#'), "not a readable SQLite database"},
       {"fake header", fakeHeader, ""},
       {"damaged store", corruptStore, ""},
+      {"truncated store", corruptStore.substr(0, 4096 + 100), ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -295,6 +298,45 @@ TEST(SqliteStore, ForeignSqliteFilesAreReportedAndLeftUntouched) {
        "CREATE TABLE kv(key TEXT PRIMARY KEY, kind INTEGER, ival INTEGER, sval TEXT)",
        "newer version"},
       {"empty but versioned", "PRAGMA user_version=3", "user_version"},
+      // Ours by every mark, yet not what the store writes: refused before the
+      // file is switched to WAL or stamped.
+      {"a row of an unknown kind",
+       "PRAGMA application_id=1415007556; PRAGMA user_version=1; CREATE TABLE kv(key TEXT PRIMARY KEY, kind INTEGER, "
+       "ival INTEGER, sval TEXT); "
+       "INSERT INTO kv VALUES ('coins', 1, 5, NULL), ('odd', 3, 1, NULL)",
+       "key 'odd' has an unknown kind '3'"},
+      {"a kind stored as text",
+       "PRAGMA application_id=1415007556; PRAGMA user_version=1; CREATE TABLE kv(key TEXT PRIMARY KEY, kind, ival, "
+       "sval); "
+       "INSERT INTO kv VALUES ('coins', 'one', 5, NULL)",
+       "key 'coins' has an unknown kind 'one' (text"},
+      {"a kind of 1.5",
+       "PRAGMA application_id=1415007556; PRAGMA user_version=1; CREATE TABLE kv(key TEXT PRIMARY KEY, kind, ival, "
+       "sval); "
+       "INSERT INTO kv VALUES ('coins', 1.5, 5, NULL)",
+       "unknown kind '1.5' (real"},
+      {"an int holding text",
+       "PRAGMA application_id=1415007556; PRAGMA user_version=1; CREATE TABLE kv(key TEXT PRIMARY KEY, kind, ival, "
+       "sval); "
+       "INSERT INTO kv VALUES ('coins', 1, 'many', NULL)",
+       "key 'coins' is an int whose value is text"},
+      {"a string holding a number",
+       "PRAGMA application_id=1415007556; PRAGMA user_version=1; CREATE TABLE kv(key TEXT PRIMARY KEY, kind, ival, "
+       "sval); "
+       "INSERT INTO kv VALUES ('name', 2, NULL, 7)",
+       "key 'name' is a string whose value is integer"},
+      {"a key that is not text",
+       "PRAGMA application_id=1415007556; PRAGMA user_version=1; CREATE TABLE kv(key PRIMARY KEY, kind, ival, sval); "
+       "INSERT INTO kv VALUES (12, 1, 5, NULL)",
+       "a row's key is not text (integer)"},
+      {"kv without its primary key",
+       "PRAGMA application_id=1415007556; PRAGMA user_version=1; CREATE TABLE kv(key TEXT, kind INTEGER, ival INTEGER, "
+       "sval TEXT)",
+       "not keyed by 'key'"},
+      {"kv as a view",
+       "PRAGMA application_id=1415007556; PRAGMA user_version=1; CREATE TABLE t(a); CREATE VIEW kv(key, kind, ival, "
+       "sval) AS SELECT a, 1, 1, NULL FROM t",
+       "'kv' is a view, not a table"},
   };
   static_assert(eng::kSaveStoreApplicationId == 1415007556);
   for (const auto& c : cases) {
@@ -308,6 +350,154 @@ TEST(SqliteStore, ForeignSqliteFilesAreReportedAndLeftUntouched) {
     ASSERT_FALSE(std::filesystem::exists(path + "-wal"));
     expectRefusedAndUntouched(dir, path, c.reason);
   }
+  std::printf("[ bad files ] %zu foreign or malformed stores refused with their bytes unchanged\n", std::size(cases));
+}
+
+// A store that cannot keep saving is refused at open, naming the path, and
+// leaves nothing beside the file.
+TEST(SqliteStore, StoresThatCannotBeWrittenAreRefused) {
+  {
+    ScratchDir dir;
+    const std::string path = dir.file("save.db");
+    openOk(path)->save();
+    ::chmod(path.c_str(), 0444);
+    expectRefusedAndUntouched(dir, path, "cannot be written: the file is read-only (write-protected)");
+  }
+  if (::geteuid() != 0) {
+    ScratchDir dir;  // root writes into any folder
+    const std::string path = dir.file("save.db");
+    openOk(path)->save();
+    ::chmod(dir.path().c_str(), 0555);
+    auto r = eng::openSqliteStore(path);
+    ::chmod(dir.path().c_str(), 0755);
+    EXPECT_FALSE(r.store);
+    EXPECT_NE(r.error.find("is not writable"), std::string::npos) << r.error;
+  }
+  if (::geteuid() == 0) {
+    ScratchDir dir;
+    const std::string mnt = dir.file("ro");
+    std::filesystem::create_directory(mnt);
+    if (::system(("mount -t tmpfs -o size=1m tmpfs '" + mnt + "' 2>/dev/null").c_str()) != 0) {
+      std::printf("[ skipped ] cannot mount a tmpfs here: read-only mount not tried\n");
+      return;
+    }
+    const std::string path = mnt + "/save.db";
+    openOk(path)->save();
+    const bool remounted = ::system(("mount -o remount,ro '" + mnt + "'").c_str()) == 0;
+    if (remounted) {
+      const std::string before = readBytes(path);
+      auto r = eng::openSqliteStore(path);
+      EXPECT_FALSE(r.store);
+      EXPECT_NE(r.error.find(path), std::string::npos) << r.error;
+      EXPECT_NE(r.error.find("read-only file system"), std::string::npos) << r.error;
+      EXPECT_EQ(readBytes(path), before);
+    }
+    EXPECT_EQ(::system(("umount '" + mnt + "'").c_str()), 0);
+    EXPECT_TRUE(remounted);
+  }
+}
+
+TEST(SqliteStore, ASecondGameOnTheSameFileIsRefusedUntilTheFirstQuits) {
+  ScratchDir dir;
+  const std::string path = dir.file("save.db");
+  openOk(path)->save();
+  int ready[2], quit[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  ASSERT_EQ(::pipe(quit), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    auto r = eng::openSqliteStore(path);
+    const char ok = r.store ? 1 : 0;
+    (void)!::write(ready[1], &ok, 1);
+    char byte;
+    (void)!::read(quit[0], &byte, 1);
+    if (r.store) {
+      r.store->setInt("child", 1);
+      r.store->save();
+    }
+    ::_exit(0);
+  }
+  char ok = 0;
+  ASSERT_EQ(::read(ready[0], &ok, 1), 1);
+  ASSERT_EQ(ok, 1);
+  auto second = eng::openSqliteStore(path);
+  EXPECT_FALSE(second.store);
+  EXPECT_NE(second.error.find("the save file '" + path + "' is in use by another running game"), std::string::npos)
+      << second.error;
+  auto again = eng::openSqliteStore(path);  // a refusal leaves nothing held
+  EXPECT_FALSE(again.store);
+  (void)!::write(quit[1], "q", 1);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  for (int fd : {ready[0], ready[1], quit[0], quit[1]}) ::close(fd);
+  auto after = openOk(path);
+  ASSERT_TRUE(after);
+  EXPECT_EQ(after->getInt("child"), 1);
+}
+
+// On a small tmpfs (mounted here when the test runs as root): a commit that
+// finds the disk full is reported once, keeps its changes, gives the log's
+// space back, and succeeds once there is room again; the log of a small store
+// never grows large by itself.
+TEST(SqliteStore, AFullDiskIsReportedAndRecoveredWithoutLosingChanges) {
+  if (::geteuid() != 0) GTEST_SKIP() << "mounting a small tmpfs needs root";
+  ScratchDir dir;
+  const std::string mnt = dir.file("small");
+  std::filesystem::create_directory(mnt);
+  if (::system(("mount -t tmpfs -o size=512k tmpfs '" + mnt + "' 2>/dev/null").c_str()) != 0)
+    GTEST_SKIP() << "cannot mount a tmpfs here";
+  struct Unmount {
+    std::string m;
+    ~Unmount() { (void)!::system(("umount '" + m + "'").c_str()); }
+  } unmount{mnt};
+  const std::string path = mnt + "/save.db";
+  {
+    auto s = openOk(path);
+    ASSERT_TRUE(s);
+    for (int i = 0; i < 400; ++i) {  // many small frames
+      s->setInt("frame", i);
+      s->setString("name", std::string(20, static_cast<char>('a' + i % 26)));
+      s->commitFrame();
+    }
+    EXPECT_LE(std::filesystem::file_size(path + "-wal"), 96u * 1024) << "the log is checkpointed and cut back";
+  }
+  // The game is running when the disk fills up.
+  ErrorCapture errors;
+  auto s = openOk(path);
+  ASSERT_TRUE(s);
+  const std::string filler = mnt + "/filler";
+  {
+    std::ofstream f(filler, std::ios::binary);
+    std::string block(4096, 'x');
+    while (f.write(block.data(), static_cast<std::streamsize>(block.size())) && f.flush()) {
+    }
+  }
+  int failedAt = -1;
+  for (int i = 0; i < 200 && failedAt < 0; ++i) {
+    s->setString("big" + std::to_string(i), std::string(3000, 'y'));
+    s->commitFrame();
+    if (s->stats().pendingKeys > 0) failedAt = i;
+  }
+  ASSERT_GE(failedAt, 0) << "the disk never filled";
+  for (int k = 0; k < 5; ++k) s->commitFrame();  // retried every frame, reported once
+  ASSERT_EQ(errors.messages.size(), 1u);
+  EXPECT_NE(errors.messages[0].find("commit failed"), std::string::npos) << errors.messages[0];
+  EXPECT_NE(errors.messages[0].find(path), std::string::npos) << errors.messages[0];
+  EXPECT_EQ(s->getString("big" + std::to_string(failedAt)), std::string(3000, 'y')) << "kept for the retry";
+  EXPECT_LE(std::filesystem::file_size(path + "-wal"), 4096u) << "the log was truncated to give space back";
+  s->save();
+  EXPECT_EQ(errors.messages.size(), 2u) << "an explicit save reports its failure again";
+  std::filesystem::remove(filler);
+  s->commitFrame();
+  EXPECT_EQ(s->stats().pendingKeys, 0u);
+  ASSERT_EQ(errors.messages.size(), 3u);
+  EXPECT_NE(errors.messages[2].find("succeeded again"), std::string::npos) << errors.messages[2];
+  s.reset();
+  auto back = openOk(path);
+  ASSERT_TRUE(back);
+  for (int i = 0; i <= failedAt; ++i) EXPECT_EQ(back->getString("big" + std::to_string(i)).size(), 3000u) << i;
+  EXPECT_EQ(back->getInt("frame"), 399);
 }
 
 TEST(SqliteStore, AcceptsAnEmptyFileAndAnUnmarkedFileWithOurTable) {
