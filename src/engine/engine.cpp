@@ -128,6 +128,7 @@ void Engine::frame() {
     PhaseScope p(*this, FramePhase::Tick);
     for (Component* c : tickList_)
       if (c->live_) c->tick();
+    for (auto& s : services_) s.service->afterTick();
   }
   runCalls();  // 4
   runRoutines();

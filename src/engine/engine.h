@@ -10,7 +10,8 @@
 //      zone hooks it collected)
 //   3. the pointer pass (the main camera's ray through the mouse position:
 //      `pointerExited`/`pointerEntered`, `pointerPressed`, `pointerReleased`
-//      on 3D objects), then `tick`
+//      on 3D objects), then `tick`, then the navigation crowd's step (agents
+//      move, their objects follow)
 //   4. due delayed calls, then due routines
 //   5. `lateTick`
 //   6. services' render phase (visibility hooks, `postProcess`)
@@ -62,6 +63,8 @@ class EngineService {
   virtual void physicsStep(float /*dt*/) {}
   // Step 3, before `tick`: the pointer's hooks on 3D objects.
   virtual void pointerPhase() {}
+  // Step 3, after every `tick` (the navigation crowd).
+  virtual void afterTick() {}
   // Step 6.
   virtual void renderPhase() {}
   // After the frame's removals and scene load.

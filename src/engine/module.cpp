@@ -4,6 +4,7 @@
 #include "engine/audio/audio.h"
 #include "engine/input/input.h"
 #include "engine/input/pointer_service.h"
+#include "engine/navigation/navigation.h"
 #include "engine/physics/physics.h"
 #include "engine/reflect/class_info.h"
 #include "engine/render/render.h"
@@ -22,6 +23,7 @@ const Module& engineModule() {
                           r.add<AudioSource>();
                           r.add<Rigidbody, Collider, BoxCollider, SphereCollider, CapsuleCollider, WheeledVehicle>();
                           r.add<Animator, Animation>();
+                          r.add<NavMeshSettings, NavMeshSource, NavAgent>();
                         },
                         [](Engine& e) {
                           installInput(e);
@@ -30,6 +32,7 @@ const Module& engineModule() {
                           installAudio(e);
                           installPhysics(e);
                           installPointer(e);
+                          installNavigation(e);
                         }};
   return m;
 }
