@@ -1,6 +1,7 @@
 #include "cameras/module.h"
 
 #include "cameras/camer_controller.h"
+#include "cameras/camera_control.h"
 #include "cameras/camera_follow.h"
 #include "cameras/camera_look_at.h"
 #include "cameras/look_at_cam.h"
@@ -13,6 +14,7 @@ const eng::Module& camerasModule() {
                                r.add<CamerController, CameraLookAt, LookAtCam>();
                                r.add<SmoothMouseLook, SmoothCameraOrbit>();
                                r.add<CameraFollow>();
+                               r.add<CameraControl>();
                              }};
   return m;
 }
