@@ -30,6 +30,7 @@ void StartMenu::OpenFighting() { open(fightingScene); }
 void StartMenu::OpenExplosionDemo() { open(explosionDemoScene); }
 void StartMenu::OpenExploration() { open(explorationScene); }
 void StartMenu::OpenCameraRigs() { open(cameraRigsScene); }
+void StartMenu::OpenVillage() { open(villageScene); }
 
 void StartMenu::bind(eng::ClassBinder<StartMenu>& b) {
   b.field("drivingScene", &StartMenu::drivingScene)
@@ -41,7 +42,8 @@ void StartMenu::bind(eng::ClassBinder<StartMenu>& b) {
       .op("OpenFighting", &StartMenu::OpenFighting)
       .op("OpenExploration", &StartMenu::OpenExploration)
       .op("OpenExplosionDemo", &StartMenu::OpenExplosionDemo)
-      .op("OpenCameraRigs", &StartMenu::OpenCameraRigs);
+      .op("OpenCameraRigs", &StartMenu::OpenCameraRigs)
+      .op("OpenVillage", &StartMenu::OpenVillage);
 }
 
 }  // namespace app

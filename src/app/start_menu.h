@@ -19,12 +19,14 @@ class StartMenu : public eng::ScriptComponent {
   std::string explorationScene = "ExplorationBoot";
   std::string explosionDemoScene = "ExplosionDemo";
   std::string cameraRigsScene = "CameraRigs";
+  std::string villageScene = "Village";
 
   void OpenDriving();
   void OpenFighting();
   void OpenExploration();
   void OpenExplosionDemo();
   void OpenCameraRigs();
+  void OpenVillage();
 
   // The line logged for a scene that is not there.
   static std::string missingSceneLine(const std::string& name);

@@ -222,3 +222,35 @@ TEST_F(Ambient, BombLogsForThePlayerOnlyAndSparesAPlayerWithoutCombat) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Ambient, VillageMeshClimbsTheRampAndCrossesTheBridge) {
+  ASSERT_TRUE(e.loadSceneNow("Village").ok);
+  NavigationService& nav = *e.service<NavigationService>();
+  ASSERT_TRUE(nav.ensureMesh());
+  NavMeshHit hit;
+  ASSERT_TRUE(nav.samplePosition({17, 3, 10}, hit, 3, kNavAllAreas));  // half way up the ramp
+  EXPECT_NEAR(hit.position.y, 1, 0.15f);
+  ASSERT_TRUE(nav.samplePosition({26, 3, 10}, hit, 3, kNavAllAreas));  // the plateau
+  EXPECT_NEAR(hit.position.y, 2, 0.15f);
+  EXPECT_FALSE(nav.samplePosition({10, 0, -25}, hit, 1, kNavAllAreas));  // the river
+  // A wanderer taken to the far bank walks over the bridge onto the plateau.
+  SceneObject& w = *e.find("Wanderer1");
+  w.removeComponent(*w.getComponent<randommove>());
+  e.frame();
+  w.setPosition({0, 0, -35});
+  e.frame();
+  NavAgent& a = *w.getComponent<NavAgent>();
+  ASSERT_TRUE(a.setDestination({26, 2, 10}));
+  bool onBridge = false;
+  for (int i = 0; i < 60 * 60 && a.hasPath(); ++i) {
+    e.frame();
+    Vec3 p = w.position();
+    onBridge = onBridge || (p.z > -27 && p.z < -23 && std::fabs(p.x) < 1.5f);
+  }
+  EXPECT_TRUE(onBridge);
+  EXPECT_LT(Vec3::distance(w.position(), {26, 2, 10}), 0.2f);
+}
+
+}  // namespace

@@ -148,7 +148,7 @@ TEST(TerminalTest, AStoreFileThatCannotBeUsedIsKeptAndReported) {
 TEST(StartMenuTest, EachButtonOpensItsSceneOrLogsThatItIsMissing) {
   auto r = app_test::runScript(R"(load Start
 expect scene.index == 0
-expect count class Button == 5
+expect count class Button == 6
 expect object:Canvas/Title.Text.text == "Twin Mode"
 set StartMenu.explosionDemoScene "Nowhere"
 press object:Canvas/ExplosionDemoButton
@@ -171,6 +171,10 @@ load Start
 press object:Canvas/DrivingButton
 frames 1
 expect scene.name == "Splash"
+load Start
+press object:Canvas/VillageButton
+frames 1
+expect scene.name == "Village"
 )",
                                realScenes());
   EXPECT_TRUE(r.ok) << r.out;

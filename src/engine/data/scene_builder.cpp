@@ -28,7 +28,7 @@ namespace {
 
 const char* const kLayerNames[32] = {"Default", "TransparentFX", "Ignore Raycast", "", "Water", "UI", "", "",
                                      "EyeCamLayer", "DestroyableObject", "Ground", "Player", "Enemy", "Vehicle",
-                                     "Obstacle", "Pickup"};
+                                     "Obstacle", "Pickup", "Occluder"};
 
 bool readFile(const std::string& file, std::string& out) {
   std::ifstream in(file, std::ios::binary);

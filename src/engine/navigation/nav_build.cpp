@@ -249,7 +249,9 @@ NavMeshData buildNavMesh(const NavBuildInput& in, NavBuildStats& stats, std::str
   cfg.mergeRegionArea = static_cast<int>(20 / (cfg.cs * cfg.cs));
   cfg.maxVertsPerPoly = 6;
   cfg.detailSampleDist = cfg.cs * 6;
-  cfg.detailSampleMaxError = cfg.ch;
+  // Tighter than the usual one cell: characters stand on the floor, not a
+  // hand's breadth above it, where a polygon reaches a step or a ramp.
+  cfg.detailSampleMaxError = cfg.ch * 0.2f;
   const int nverts = static_cast<int>(g.verts.size() / 3);
   rcCalcBounds(g.verts.data(), nverts, cfg.bmin, cfg.bmax);
   // Room above the highest floor for the agents' height.
