@@ -1,19 +1,20 @@
 #include "ambient/bomb.h"
 
 #include "engine/physics/collider.h"
-#include "engine/reflect/class_info.h"
+#include "packages/brawler/health.h"
+#include "packages/brawler/player_combat.h"
 
 void bomb::zoneEntered(eng::Collider& other) {
   eng::SceneObject& o = other.object();
   if (!o.compareTag("Player")) return;
   eng::logInfo("aaaaaaa");
-  // The combat class belongs to the fighting framework; a build or an
-  // object without it has nobody to kill.
-  const eng::ClassInfo* combat = eng::classes().find("PlayerCombat");
-  if (!combat) return;
-  eng::Component* c = o.getComponent(*combat);
-  const eng::OperationInfo* death = combat->operation("Death", 0);
-  if (c && death) death->call(c, {});
+  // Emptying the health runs the framework's whole death handling (every
+  // "Death" of the unit, the combat's among them) once, however often the
+  // player walks in.
+  if (auto* h = o.getComponent<brawler::Health>())
+    h->SubtractHealth(h->currentHealth);
+  else if (auto* c = o.getComponent<brawler::PlayerCombat>())
+    c->Death();
 }
 
 void bomb::bind(eng::ClassBinder<bomb>&) {}

@@ -2,9 +2,10 @@
 // A kill zone: a trigger volume that ends the fighting player on contact.
 //
 // Anything tagged "Player" that enters writes "aaaaaaa" to the log; a player
-// with the fighting framework's combat then dies through its own death
-// handling (sound, animation, enemies told, the game-over routine). A player
-// without it (a hero of the ambient scenes) only gets the log line.
+// of the fighting framework then dies through its health's death handling
+// (the combat's death sound and animation, enemies told, the game-over
+// routine). A player without it (a hero of the ambient scenes) only gets the
+// log line.
 
 #include "engine/engine.h"
 

@@ -17,6 +17,7 @@
 #include "engine/physics/physics.h"
 #include "engine/render/camera.h"
 #include "modules/modules.h"
+#include "packages/brawler/health.h"
 
 using namespace eng;
 
@@ -37,6 +38,13 @@ std::string member(const std::string& name, const std::string& tag, float x, flo
          std::to_string(z) + R"(], "components": [{"class": "NavAgent", "stoppingDistance": 1.5, "radius": 0.3}, )" +
          kClips + R"(, {"class": "clanmememberai"}]})";
 }
+
+// Counts the death handling a unit's health runs.
+struct DeathProbe : ScriptComponent {
+  int deaths = 0;
+  void Death() { ++deaths; }
+  static void bind(ClassBinder<DeathProbe>& b) { b.op("Death", &DeathProbe::Death); }
+};
 
 class Ambient : public ::testing::Test {
  protected:
@@ -219,6 +227,17 @@ TEST_F(Ambient, BombLogsForThePlayerOnlyAndSparesAPlayerWithoutCombat) {
   e.frame();
   EXPECT_EQ(log().count("aaaaaaa"), 1);
   for (const auto& l : log().lines()) EXPECT_NE(l.level, LogLevel::Error) << l.text;
+
+  // A fighting player dies through its health, once.
+  SceneObject& fighter = *e.find("Hero");
+  auto& health = fighter.addComponent<brawler::Health>();
+  auto& probe = fighter.addComponent<DeathProbe>();
+  b.zoneEntered(*fighter.getComponent<Collider>());
+  b.zoneEntered(*fighter.getComponent<Collider>());
+  EXPECT_EQ(health.currentHealth, 0);
+  EXPECT_TRUE(health.isDead);
+  EXPECT_EQ(probe.deaths, 1);
+  EXPECT_EQ(log().count("aaaaaaa"), 3);
 }
 
 }  // namespace
