@@ -7,6 +7,7 @@
 #include <stb_image.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <algorithm>
 
 #include <cstdio>
 #include <filesystem>
@@ -32,6 +33,8 @@ struct Png {
   int w = 0, h = 0;
   bool ok = false;
   unsigned char centre[3] = {};
+  // The brightest pixel of the middle third of the centre column (r + g + b).
+  int brightestMiddle = 0;
 };
 
 Png readPng(const std::string& path) {
@@ -42,6 +45,10 @@ Png readPng(const std::string& path) {
   p.ok = true;
   const unsigned char* c = data + (static_cast<size_t>(p.h / 2) * static_cast<size_t>(p.w) + p.w / 2) * 3;
   std::copy(c, c + 3, p.centre);
+  for (int y = p.h / 3; y < 2 * p.h / 3; ++y) {
+    const unsigned char* m = data + (static_cast<size_t>(y) * static_cast<size_t>(p.w) + p.w / 2) * 3;
+    p.brightestMiddle = std::max(p.brightestMiddle, m[0] + m[1] + m[2]);
+  }
   stbi_image_free(data);
   return p;
 }
@@ -64,8 +71,9 @@ TEST(WindowCommandTest, ScriptAndScreenshot) {
   ASSERT_TRUE(p.ok) << out;
   EXPECT_EQ(p.w, 640);
   EXPECT_EQ(p.h, 360);
-  // The middle of the Start screen is its column of white buttons.
-  EXPECT_GT(p.centre[0] + p.centre[1] + p.centre[2], 600);
+  // The middle of the Start screen is its column of white buttons (with an
+  // even number of them the very centre may fall between two).
+  EXPECT_GT(p.brightestMiddle, 600);
 
   std::filesystem::remove(shot);
   EXPECT_EQ(runGame("window --memory --script " + fail + " --screenshot " + shot, out), 1) << out;
