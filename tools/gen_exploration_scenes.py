@@ -191,6 +191,14 @@ def rigs():
     return {"objects": [
         obj("Main Camera", [0, 2, -25], [c("Camera"), c("CamerController", speed=4, clampLeft=-6, clampRight=6)],
             tag="MainCamera"),
+        obj("Sun", [0, 20, -20], [c("Light", intensity=1.1)], euler=[50, -30, 0]),
+        obj("Floor", [0, -7, -6], [c("MeshFilter", mesh="Cube"),
+                                   c("Renderer", sharedMaterial="Grass", bounds={"center": [0, 0, 0], "size": [40, 0.5, 30]})]),
+        # Posts where the sliding camera stops, so the slide shows against them.
+        obj("LeftPost", [-6, -4, 2], [c("MeshFilter", mesh="Pillar"),
+                                      c("Renderer", sharedMaterial="Wood", bounds={"center": [0, 0, 0], "size": [0.4, 6, 0.4]})]),
+        obj("RightPost", [6, -4, 2], [c("MeshFilter", mesh="Pillar"),
+                                      c("Renderer", sharedMaterial="Wood", bounds={"center": [0, 0, 0], "size": [0.4, 6, 0.4]})]),
         obj("Target", [0, 0, -4], [c("MeshFilter", mesh="Cube"), c("Renderer", sharedMaterial="Crystal")]),
         obj("OrbitCamera", [6, 0, -10], [c("Camera", depth=1), c("MeshFilter", mesh="Cube"),
                                          c("Renderer", sharedMaterial="Iron"),
