@@ -1,6 +1,7 @@
 #include "exploration/first_person_walker.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/input/input.h"
 #include "engine/physics/physics.h"
