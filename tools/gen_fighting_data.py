@@ -187,6 +187,140 @@ def write_test_arena():
     write(f"{SCENES}/BrawlerArena.json", {"objects": objects})
 
 
+# ------------------------------------------------------------ the fighting level
+
+ENEMY_SET_AT = (-3.49, 0, -2.91)  # where the level start places an enemy set
+LEVELS = 11  # ten on the picker, plus the one after the last
+
+
+def local(world):
+    return [round(world[0] - ENEMY_SET_AT[0], 3), round(world[1] - ENEMY_SET_AT[1], 3),
+            round(world[2] - ENEMY_SET_AT[2], 3)]
+
+
+def enemy_set(level):
+    """Level 0: one wave of two thugs close by, awake on arrival. Later levels:
+    two waves up to level 4, then three; more enemies per wave and harder
+    kinds as the level grows."""
+    kinds = ["Thug", "Knifer", "Brute", "Lookout"]
+    if level == 0:
+        waves = [["Thug", "Thug"]]
+    else:
+        count = 2 + level // 3
+        nwaves = 2 if level < 5 else 3
+        pool = kinds[:min(len(kinds), 1 + (level + 1) // 2)]
+        waves = [[pool[(w + i + level) % len(pool)] for i in range(count)] for w in range(nwaves)]
+    children, records = [], []
+    for w, members in enumerate(waves):
+        ax = -4 - 12 * w
+        children.append({"name": f"Area{w + 1}", "position": local([ax, 1, 0]),
+                         "components": [{"class": "BoxCollider", "size": [10, 2, 8], "isTrigger": True}]})
+        names = []
+        for i, kind in enumerate(members):
+            name = f"W{w + 1}{kind}{i + 1}"
+            z = [0.6, -0.6, 1.4, -1.4, 0][i % 5]
+            x = ax - 0.5 - 1.2 * i
+            spec = ENEMIES[kind]
+            hp = spec[0] + 5 * level
+            t = enemy(kind, hp, *spec[1:])
+            children.append(placed(t, name, local([x, 0, z]), active=(w == 0)))
+            names.append(name)
+        records.append({"enemies": names, "areaCollider": f"Area{w + 1}"})
+    return {"object": {"name": f"EnemySet{level}", "components": [
+        {"class": "EnemyWaves", "activateSlowMotionOnLastHit": True, "effectDuration": 1.0, "waves": records}],
+        "children": children}}
+
+
+def prop(name, position, size, material="Obstacle"):
+    return {"name": name, "position": position, "components": [
+        {"class": "BoxCollider", "size": size}, {"class": "MeshFilter", "mesh": "Cube"},
+        {"class": "Renderer", "sharedMaterial": material}]}
+
+
+def breakable(name, position, value, chance, clan=True, destroy=True):
+    c = {"class": "BreakableObject", "hitSFX": "BoxBreak", "destroyedGO": "Fighting/Props/Debris",
+         "orientToImpactDir": True, "bomb": "Fighting/Props/Bomb", "spawnChance": chance, "destroyOnHit": destroy,
+         "value": value}
+    if clan:
+        c["clan"] = "Fighting/ClanMember"
+    return {"name": name, "position": position, "layer": "DestroyableObject", "components": [
+        {"class": "BoxCollider", "size": [0.8, 1.2, 0.8], "center": [0, 0.6, 0]}, c,
+        {"class": "MeshFilter", "mesh": "Cube"}, {"class": "Renderer", "sharedMaterial": "Obstacle"}]}
+
+
+def diamond(name, position):
+    return {"name": name, "position": position, "components": [
+        {"class": "daimondpickup", "pickupSFX": "Diamond", "pickUpRange": 1.0},
+        {"class": "MeshFilter", "mesh": "Cube"}, {"class": "Renderer"}]}
+
+
+def arena(index, name, material, extra_breakables):
+    # Within a few steps of the start (0, 0, 0), off the walking line: a crate
+    # that frees a clan member on the first level and always drops a bomb, and
+    # the three weapons, each more than a pickup range away from the start.
+    children = [ground(56, 6),
+                prop("WallBack", [-22, 1.5, -3.4], [56, 3, 0.4], material),
+                breakable("Crate", [1.0, 0, 1.8], 0, 100),
+                weapon_item("Bat", [0.8, 0, -1.6]), weapon_item("Knife", [1.8, 0, -1.6]),
+                weapon_item("Gun", [2.8, 0, -1.6]),
+                diamond("Diamond1", [-7, 0.3, 0]), diamond("Diamond2", [-19, 0.3, -1]),
+                diamond("Diamond3", [-31, 0.3, 1])]
+    for i, (x, value, chance) in enumerate(extra_breakables):
+        children.append(breakable(f"Barrel{i + 1}", [x, 0, 2.0], value, chance, destroy=False))
+    return {"object": {"name": name, "components": [
+        {"class": "ArenaBounds", "minX": -46, "maxX": 4, "minZ": -2.6, "maxZ": 2.6}], "children": children}}
+
+
+ARENAS = [
+    ("StreetMarket", "Road", [(-10, 1, 30), (-22, 2, 30)]),
+    ("DocksAlley", "CaveRock", [(-12, 3, 50), (-26, 4, 20), (-36, 5, 40)]),
+    ("Rooftops", "Ground", [(-8, 6, 25), (-30, 7, 25)]),
+]
+
+
+def write_level_data():
+    write(f"{RES}/Fighting/Props/Debris.json", {"object": {"name": "Debris", "components": [
+        {"class": "MeshFilter", "mesh": "Rock"}, {"class": "Renderer", "sharedMaterial": "Obstacle"}]}})
+    write(f"{RES}/Fighting/Props/Bomb.json", {"object": {"name": "Bomb", "components": [
+        {"class": "MeshFilter", "mesh": "Rock"}, {"class": "Renderer"}]}})
+    clan = {"object": {
+        "name": "ClanMember", "tag": "clanmember",
+        "components": body() + [
+            {"class": "Health", "maxHealth": 60, "currentHealth": 60},
+            {"class": "EnemyAI", "tactic": "KEEPCLOSEDISTANCE", "sightDistance": 40, "walkSpeed": 2.8,
+             "attackRange": 1.5, "attacks": []}]}}
+    write(f"{RES}/Fighting/ClanMember.json", clan)
+    for i, (name, material, extra) in enumerate(ARENAS):
+        write(f"{RES}/Fighting/Arenas/{name}.json", arena(i, name, material, extra))
+    for level in range(LEVELS):
+        write(f"{RES}/Fighting/EnemySets/Level{level}.json", enemy_set(level))
+
+    scene = {"objects": [
+        {"name": "LevelInit", "components": [
+            {"class": "LevelInit", "createUI": True, "createInputManager": True, "createAudioPlayer": True,
+             "createGameCamera": True, "showMenuAtStart": "HUD",
+             "level": [f"Fighting/Arenas/{a[0]}" for a in ARENAS],
+             "enemies": [f"Fighting/EnemySets/Level{i}" for i in range(LEVELS)]}]},
+        {"name": "adsmanager", "components": [{"class": "adsmanager"}]},
+        {"name": "PlayerSpawn", "position": [0, 0, 0],
+         "components": [{"class": "PlayerSpawn", "defaultPlayerPrefab": "Fighting/Fighters/DefaultFighter"}]},
+        {"name": "FightHUD", "layer": "UI", "components": [
+            {"class": "HUDPlayerPortrait", "playerPortrait": "FightHUD/Panel/Portrait",
+             "playername": "FightHUD/Panel/Name", "hud": "FightHUD/Panel"},
+            {"class": "PlayerHealthBar", "bar": "FightHUD/Panel/HealthBar"}],
+         "children": [{"name": "Panel", "layer": "UI", "children": [
+             {"name": "Portrait", "layer": "UI", "components": [{"class": "Image"}]},
+             {"name": "Name", "layer": "UI", "components": [{"class": "Text", "text": ""}]},
+             {"name": "HealthBar", "layer": "UI", "components": [{"class": "Image"}]},
+             {"name": "LevelText", "layer": "UI", "components": [
+                 {"class": "Text", "text": ""}, {"class": "levelstext", "levels": "FightHUD/Panel/LevelText"}]},
+             {"name": "FPS", "layer": "UI", "components": [
+                 {"class": "Text", "text": ""}, {"class": "FPSCounter", "label": "FightHUD/Panel/FPS"}]}]}]},
+    ]}
+    write(f"{SCENES}/Game.json", scene)
+
+
 if __name__ == "__main__":
     write_units()
     write_test_arena()
+    write_level_data()

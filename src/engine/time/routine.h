@@ -12,6 +12,7 @@
 // object is deactivated or removed. Waits count scaled time.
 
 #include <coroutine>
+#include <cstdint>
 #include <exception>
 #include <functional>
 
