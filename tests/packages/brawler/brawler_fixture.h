@@ -26,6 +26,13 @@ class BrawlerTest : public ::testing::Test {
     eng::classes().resetStatics();
     eng::log().clear();
     game::installModules(e);
+    // The framework alone: none of the game's rules.
+    brawler::GameRules& rules = brawler::gameRules();
+    rules.playerDied = nullptr;
+    rules.weaponEquipped = nullptr;
+    rules.gameOver = nullptr;
+    rules.levelComplete = nullptr;
+    rules.decide = nullptr;
     eng::SceneObject& floor = e.createObject("Ground");
     floor.setLayer(brawler::kGroundLayer);
     floor.setPosition({0, -0.5f, 0});
