@@ -15,10 +15,7 @@
 
 namespace app {
 
-ServiceBridges& bridges() {
-  static ServiceBridges b;
-  return b;
-}
+ServiceBridges& bridges() { return eng::Runtime::current().part<ServiceBridges>(); }
 
 std::string notInBuild(const std::string& what) { return what + " is not available in this build"; }
 
@@ -103,9 +100,8 @@ void installServices(eng::Engine& engine) {
   // bridge entries at it. Entries left empty make the runner report the
   // command as not available.
   game::installModules(engine);
-  static bool bound = false;
-  if (bound) return;
-  bound = true;
+  if (bridges().bound) return;
+  bridges().bound = true;
   bindInput();
   bindAudio();
   bindPlatform();

@@ -70,8 +70,10 @@ struct ServiceBridges {
   CombatInputBridge combat;
   AudioBridge audio;
   PlatformBridge platform;
+  bool bound = false;  // the entries point at this runtime's services
 };
 
+// The current runtime's bridges (engine/runtime.h).
 ServiceBridges& bridges();
 
 // "<what> is not available in this build".

@@ -12,13 +12,9 @@
 namespace app {
 
 Session::Session(SessionOptions options, std::ostream& out) : options_(std::move(options)), out_(out) {
-  // A fresh process: nothing of an earlier session may show.
-  eng::classes().resetStatics();
-  eng::log().clear();
-  eng::resources().clear();
+  // The session's own runtime is a fresh process: nothing of an earlier
+  // session shows.
   eng::setUrlRecordOnly(options_.recordUrlsOnly);
-  eng::clearOpenedUrls();
-  bridges().audio.earlier.clear();
   installLogEcho();
   if (!options_.savePath) memoryStore_ = eng::makeMemoryStore();
   startApp();
@@ -164,8 +160,7 @@ bool Session::restartApp(bool crash, std::string* lost) {
     std::string l = quitApp();
     if (lost) *lost = std::move(l);
   }
-  eng::classes().resetStatics();
-  eng::resources().clear();
+  runtime_.restartApp(options_.seed);
   return startApp();
 }
 

@@ -3,9 +3,10 @@
 // the runner's options. `game run` makes one session per
 // file, the terminal front end and the demo one each.
 //
-// A new session is the app started fresh: statics at their start values,
-// nothing loaded, time scale 1, the log, sound and web-address records empty,
-// the random source seeded. `restart` and `crash` end the app and start it
+// A new session is the app started fresh, in a runtime of its own
+// (engine/runtime.h): statics at their start values, nothing loaded, time
+// scale 1, the log, sound and web-address records empty, the random source
+// seeded. `restart` and `crash` end the app and start it
 // again inside the session: a new engine on the same store, statics back to
 // their start values, the random source seeded again. The frame duration
 // (`dt`) and the records of log lines, sounds and web addresses belong to the
@@ -117,6 +118,9 @@ class Session {
   };
   std::vector<eng::Ref<eng::SceneObject>> shownButtons_;
   size_t soundsShown_ = 0;
+  // First member, so it goes last: the engine and everything the run made
+  // belong to it.
+  eng::Runtime runtime_;
   std::shared_ptr<EchoState> echo_ = std::make_shared<EchoState>();
   SessionOptions options_;
   std::ostream& out_;

@@ -30,10 +30,11 @@ uint64_t nextStructureBase() {
 }
 }  // namespace
 
-Engine::Engine() {
+Engine::Engine() : runtime_(&Runtime::current()) {
   structureVersion_ = nextStructureBase();
-  ENG_ASSERT(current_ == nullptr, "only one engine at a time");
+  ENG_ASSERT(current_ == nullptr, "only one engine at a time in a runtime");
   current_ = this;
+  runtime_->engine_ = this;
   // Store trouble (a failed commit) reaches the diagnostic log like any other.
   setStoreErrorSink([](const std::string& m) { logError(m); });
   store_ = makeMemoryStore();
@@ -50,7 +51,8 @@ Engine::~Engine() {
   for (auto& s : services_) s.service->reset();
   services_.clear();
   setStoreErrorSink(nullptr);
-  current_ = nullptr;
+  runtime_->engine_ = nullptr;
+  if (current_ == this) current_ = nullptr;
 }
 
 void Engine::noEngine() { contractFailed("current_", __FILE__, __LINE__, "no engine"); }

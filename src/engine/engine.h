@@ -46,6 +46,7 @@
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/resources/resources.h"
+#include "engine/runtime.h"
 #include "engine/scene/scene_object.h"
 #include "engine/store/save_store.h"
 #include "engine/time/routine.h"
@@ -110,7 +111,7 @@ class Engine {
   Engine(const Engine&) = delete;
   Engine& operator=(const Engine&) = delete;
 
-  // The engine of this process; only one exists at a time.
+  // The current runtime's engine; a runtime has one at a time.
   static Engine& current() {
     if (!current_) noEngine();
     return *current_;
@@ -280,7 +281,10 @@ class Engine {
   SceneLoadResult loadSceneFile(const std::string& name, int index);
 
   [[noreturn]] static void noEngine();
+  friend class Runtime;
+  // The current runtime's engine, kept here for the hot accessors.
   static inline Engine* current_ = nullptr;
+  Runtime* runtime_;
 
   Time time_;
   FramePhase phase_ = FramePhase::None;

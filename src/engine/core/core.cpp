@@ -39,10 +39,6 @@ int Log::count(const std::string& text) const {
   return n;
 }
 
-Log& log() {
-  static Log instance;
-  return instance;
-}
 
 int Random::range(int min, int max) {
   if (max <= min) return min;
@@ -68,9 +64,5 @@ Vec3 Random::insideUnitSphere() {
   }
 }
 
-Random& random() {
-  static Random instance;
-  return instance;
-}
 
 }  // namespace eng

@@ -30,7 +30,7 @@ class Log {
   std::function<void(const LogLine&)> echo_;
 };
 
-// The process's log.
+// The current runtime's log (engine/runtime.h).
 Log& log();
 inline void logInfo(std::string text) { log().write(LogLevel::Info, std::move(text)); }
 inline void logWarning(std::string text) { log().write(LogLevel::Warning, std::move(text)); }

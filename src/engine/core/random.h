@@ -23,6 +23,7 @@ class Random {
   std::mt19937 gen_{1};
 };
 
+// The current runtime's random source (engine/runtime.h).
 Random& random();
 
 }  // namespace eng

@@ -49,10 +49,6 @@ std::string printable(std::string_view s) {
 
 }  // namespace
 
-UrlOpener& urlOpener() {
-  static UrlOpener instance;
-  return instance;
-}
 
 UrlOpener::~UrlOpener() {
   // The log may already be gone at exit; openers still running are left to

@@ -68,7 +68,7 @@ class UrlOpener {
   std::vector<Child> children_;
 };
 
-// The process's opener.
+// The current runtime's opener (engine/runtime.h).
 UrlOpener& urlOpener();
 
 inline bool openUrl(const std::string& address) { return urlOpener().open(address); }

@@ -119,6 +119,7 @@ class ClassRegistry {
   std::vector<ClassInfo*> order_;
 };
 
+// The current runtime's registry (engine/runtime.h).
 ClassRegistry& classes();
 
 // The class info of T, registering T under its C++ name if nobody did (test

@@ -338,10 +338,6 @@ void ClassRegistry::resetStatics() {
     for (auto& r : c->staticResets) r();
 }
 
-ClassRegistry& classes() {
-  static ClassRegistry r;
-  return r;
-}
 
 }  // namespace eng
 

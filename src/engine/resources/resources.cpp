@@ -14,10 +14,6 @@ namespace eng {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-Resources& resources() {
-  static Resources r;
-  return r;
-}
 
 void Resources::setRoot(std::string dir) {
   clear();

@@ -92,6 +92,7 @@ class Resources {
   std::map<std::string, std::shared_ptr<const Material>> materials_;
 };
 
+// The current runtime's resources (engine/runtime.h).
 Resources& resources();
 
 namespace detail {

@@ -1,7 +1,9 @@
 #pragma once
-// Weak handles. Every object and component owns a slot in one table; a handle
-// is the slot index plus the slot's generation, so a handle to something that
-// has been removed tests as not set everywhere, and never dangles.
+// Weak handles. Every object and component owns a slot in its runtime's
+// table; a handle is the slot index plus the slot's generation, so a handle
+// to something that has been removed tests as not set everywhere, and never
+// dangles. Generations are drawn from one counter for every table, so a
+// handle of an earlier run never names a thing of a later one.
 
 #include <cstdint>
 #include <vector>
@@ -37,22 +39,26 @@ class HandleTable {
 };
 
 namespace detail {
-// Constant-initialised (empty vectors), so usable from any static constructor.
-inline HandleTable gHandles;
+// Constant-initialised (empty vectors), so usable from any static
+// constructor: the outermost runtime's table.
+inline HandleTable gProcessHandles;
+// The current runtime's table (engine/runtime.h switches it).
+inline HandleTable* gCurrentHandles = &gProcessHandles;
 }  // namespace detail
-inline HandleTable& handles() { return detail::gHandles; }
+inline HandleTable& handles() { return *detail::gCurrentHandles; }
 
 // Base of everything a handle can name. Not copyable: the slot belongs to
 // this one instance.
 class Handled {
  public:
-  Handled() : id_(handles().add(this)) {}
+  Handled() : table_(&handles()), id_(table_->add(this)) {}
   Handled(const Handled&) = delete;
   Handled& operator=(const Handled&) = delete;
-  virtual ~Handled() { handles().remove(id_); }
+  virtual ~Handled() { table_->remove(id_); }
   HandleId handleId() const { return id_; }
 
  private:
+  HandleTable* table_;  // of the runtime it was made in
   HandleId id_;
 };
 
@@ -65,8 +71,7 @@ class Ref {
   Ref(T* p) : id_(p ? static_cast<const Handled*>(p)->handleId() : HandleId{}) {}
   Ref(T& p) : Ref(&p) {}
   template <class U>
-    requires std::is_convertible_v<U*, T*>
-  Ref(const Ref<U>& o) : Ref(static_cast<T*>(o.get())) {}
+  requires std::is_convertible_v<U*, T*> Ref(const Ref<U>& o) : Ref(static_cast<T*>(o.get())) {}
 
   T* get() const {
     // The generation check rejects a reused slot, so a live slot still holds

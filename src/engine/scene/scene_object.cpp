@@ -5,6 +5,15 @@
 
 namespace eng {
 
+namespace {
+// One counter for every table: see handle.h.
+uint32_t nextGeneration() {
+  static uint32_t g = 0;
+  if (++g == 0) g = 1;  // 0 means "not set"
+  return g;
+}
+}  // namespace
+
 HandleId HandleTable::add(Handled* h) {
   uint32_t index;
   if (!free_.empty()) {
@@ -16,7 +25,7 @@ HandleId HandleTable::add(Handled* h) {
   }
   Slot& s = slots_[index];
   s.ptr = h;
-  if (++s.generation == 0) s.generation = 1;  // 0 means "not set"
+  s.generation = nextGeneration();
   return {index, s.generation};
 }
 
@@ -25,7 +34,7 @@ void HandleTable::remove(HandleId id) {
   Slot& s = slots_[id.index];
   s.ptr = nullptr;
   // Bump now so that stale handles fail even before the slot is reused.
-  if (++s.generation == 0) s.generation = 1;
+  s.generation = nextGeneration();
   free_.push_back(id.index);
 }
 
@@ -49,25 +58,15 @@ void SceneObject::setActive(bool on) {
   if (inWorld_ && Engine::exists()) Engine::current().refreshTree(*this);
 }
 
-Vec3 SceneObject::position() const {
-  return parent_ ? parent_->transformPoint(localPos_) : localPos_;
-}
+Vec3 SceneObject::position() const { return parent_ ? parent_->transformPoint(localPos_) : localPos_; }
 
-void SceneObject::setPosition(Vec3 p) {
-  localPos_ = parent_ ? parent_->inverseTransformPoint(p) : p;
-}
+void SceneObject::setPosition(Vec3 p) { localPos_ = parent_ ? parent_->inverseTransformPoint(p) : p; }
 
-Quat SceneObject::rotation() const {
-  return parent_ ? parent_->rotation() * localRot_ : localRot_;
-}
+Quat SceneObject::rotation() const { return parent_ ? parent_->rotation() * localRot_ : localRot_; }
 
-void SceneObject::setRotation(Quat q) {
-  localRot_ = (parent_ ? parent_->rotation().inverse() * q : q).normalized();
-}
+void SceneObject::setRotation(Quat q) { localRot_ = (parent_ ? parent_->rotation().inverse() * q : q).normalized(); }
 
-Vec3 SceneObject::lossyScale() const {
-  return parent_ ? Vec3::scale(parent_->lossyScale(), localScale_) : localScale_;
-}
+Vec3 SceneObject::lossyScale() const { return parent_ ? Vec3::scale(parent_->lossyScale(), localScale_) : localScale_; }
 
 Vec3 SceneObject::transformPoint(Vec3 local) const {
   return position() + rotation() * Vec3::scale(lossyScale(), local);
@@ -176,9 +175,7 @@ SceneObject* SceneObject::find(const std::string& path) const {
   return const_cast<SceneObject*>(cur == this ? nullptr : cur);
 }
 
-std::string SceneObject::path() const {
-  return parent_ ? parent_->path() + "/" + name_ : name_;
-}
+std::string SceneObject::path() const { return parent_ ? parent_->path() + "/" + name_ : name_; }
 
 SceneObject* SceneObject::root() {
   SceneObject* o = this;
@@ -232,9 +229,7 @@ void Component::setEnabled(bool on) {
   if (object_ && object_->inWorld() && Engine::exists()) Engine::current().refreshComponent(*this);
 }
 
-bool Component::isActiveAndEnabled() const {
-  return enabledSelf_ && object_ && object_->activeInHierarchy();
-}
+bool Component::isActiveAndEnabled() const { return enabledSelf_ && object_ && object_->activeInHierarchy(); }
 
 const ClassInfo& Component::classInfo() const {
   ENG_ASSERT(class_ != nullptr, "component not attached");
