@@ -7,7 +7,7 @@
 #include <memory>
 #include <sstream>
 
-#include "engine/data/scene_builder.h"
+#include "engine/data/internal/scene_builder.h"
 #include "engine/engine.h"
 
 using namespace eng;

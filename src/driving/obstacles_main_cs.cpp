@@ -1,6 +1,6 @@
 #include "driving/obstacles_main_cs.h"
 
-#include "engine/data/scene_builder.h"
+#include "engine/data/layers.h"
 #include "engine/render/renderer.h"
 
 void ObstaclesMainCs::started() {

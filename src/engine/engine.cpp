@@ -5,7 +5,7 @@
 #include <fstream>
 
 #include "engine/core/assert.h"
-#include "engine/data/scene_builder.h"
+#include "engine/data/internal/scene_builder.h"
 
 namespace eng {
 

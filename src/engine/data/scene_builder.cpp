@@ -1,9 +1,9 @@
-#include "engine/data/scene_builder.h"
+#include "engine/data/internal/scene_builder.h"
 
 #include <cmath>
 #include <fstream>
-#include <limits>
 #include <functional>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -78,8 +78,8 @@ class SceneDataBuilder {
   bool buildObject(const json& j, const std::string& where, SceneObject* parent, std::unique_ptr<SceneObject>& out) {
     if (!j.is_object()) return fail(where, "an object must be a JSON object");
     auto o = std::make_unique<SceneObject>();
-    static const char* known[] = {"name", "tag", "layer", "active", "survivesLoads", "position", "euler",
-                                  "rotation", "scale", "components", "children"};
+    static const char* known[] = {"name",  "tag",      "layer", "active",     "survivesLoads", "position",
+                                  "euler", "rotation", "scale", "components", "children"};
     for (auto& [k, v] : j.items()) {
       bool ok = false;
       for (auto* n : known) ok = ok || k == n;
@@ -288,7 +288,8 @@ class SceneDataBuilder {
         return true;
       case Kind::Rgba:
         if (!v.is_array() || (v.size() != 3 && v.size() != 4) || !allNumbers(v)) return false;
-        out = Value(Rgba(v[0].get<float>(), v[1].get<float>(), v[2].get<float>(), v.size() == 4 ? v[3].get<float>() : 1.0f));
+        out = Value(
+            Rgba(v[0].get<float>(), v[1].get<float>(), v[2].get<float>(), v.size() == 4 ? v[3].get<float>() : 1.0f));
         return true;
       case Kind::Asset:
         if (v.is_null()) {
@@ -384,9 +385,7 @@ int layerByName(const std::string& name) {
   return -1;
 }
 
-std::string layerName(int layer) {
-  return layer >= 0 && layer < 32 && kLayerNames[layer] ? kLayerNames[layer] : "";
-}
+std::string layerName(int layer) { return layer >= 0 && layer < 32 && kLayerNames[layer] ? kLayerNames[layer] : ""; }
 
 int layerMask(const std::vector<std::string>& names) {
   int m = 0;
@@ -494,5 +493,7 @@ std::vector<std::string> SceneBuilder::readBuildList(const std::string& file, st
   }
   return out;
 }
+
+BuiltObject buildOffWorld(const ObjectTemplate& t) { return SceneBuilder::instantiate(t); }
 
 }  // namespace eng

@@ -1,6 +1,6 @@
 #include "engine/physics/collider.h"
 
-#include "engine/physics/physics_core.h"
+#include "engine/physics/internal/physics_core.h"
 
 namespace eng {
 

@@ -41,7 +41,7 @@
 // Queries see the world as of the last step plus colliders added or removed
 // since; objects moved by code since then are seen after `syncTransforms()` or
 // the next step. Layer masks have one bit per layer (1 << layer); -1 is every
-// layer (see layerMask() in engine/data/scene_builder.h for masks by name).
+// layer (see layerMask() in engine/data/layers.h for masks by name).
 
 #include <limits>
 #include <memory>
@@ -49,6 +49,7 @@
 
 #include "engine/engine.h"
 #include "engine/math/quat.h"
+#include "engine/math/ray.h"
 #include "engine/math/vec3.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
@@ -59,11 +60,6 @@ namespace eng {
 namespace detail {
 struct PhysicsCore;
 }
-
-struct Ray {
-  Vec3 origin;
-  Vec3 direction;  // need not be normalised
-};
 
 // Pointers stay valid until the end of the frame (removals happen then).
 struct RaycastHit {

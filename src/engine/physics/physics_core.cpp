@@ -1,4 +1,4 @@
-#include "engine/physics/physics_core.h"
+#include "engine/physics/internal/physics_core.h"
 
 #include <algorithm>
 #include <bit>

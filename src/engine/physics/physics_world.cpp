@@ -3,9 +3,9 @@
 
 #include "engine/core/assert.h"
 #include "engine/core/log.h"
-#include "engine/data/scene_builder.h"
+#include "engine/data/internal/scene_builder.h"
 #include "engine/physics/physics.h"
-#include "engine/physics/physics_core.h"
+#include "engine/physics/internal/physics_core.h"
 
 namespace eng {
 

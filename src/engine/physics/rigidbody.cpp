@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "engine/core/log.h"
-#include "engine/physics/physics_core.h"
+#include "engine/physics/internal/physics_core.h"
 
 namespace eng {
 

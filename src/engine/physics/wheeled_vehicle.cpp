@@ -1,7 +1,7 @@
 #include "engine/physics/wheeled_vehicle.h"
 
 #include "engine/core/assert.h"
-#include "engine/physics/physics_core.h"
+#include "engine/physics/internal/physics_core.h"
 
 namespace eng {
 

@@ -8,8 +8,8 @@
 #include <array>
 #include <cstdint>
 
+#include "engine/math/ray.h"
 #include "engine/math/vec2.h"
-#include "engine/physics/physics.h"  // Ray
 #include "engine/reflect/class_info.h"
 #include "engine/render/bounds.h"
 

@@ -7,7 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/log.h"
-#include "engine/data/scene_builder.h"
+#include "engine/data/internal/scene_builder.h"
 
 namespace eng {
 

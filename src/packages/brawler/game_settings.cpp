@@ -1,7 +1,7 @@
 #include "packages/brawler/game_settings.h"
 
 #include "engine/core/log.h"
-#include "engine/data/scene_builder.h"
+#include "engine/data/off_world.h"
 #include "engine/resources/resources.h"
 #include "engine/scene/scene_object.h"
 
@@ -11,7 +11,7 @@ std::optional<GameSettings> GameSettings::load() {
   auto t = eng::resources().getTemplate("GameSettings");
   if (!t) return std::nullopt;
   // Built off-world: the settings are read, never placed in a scene.
-  eng::BuiltObject built = eng::SceneBuilder::instantiate(*t);
+  eng::BuiltObject built = eng::buildOffWorld(*t);
   if (!built.root) {
     eng::logError(built.error);
     return std::nullopt;

@@ -5,7 +5,7 @@
 
 #include "engine/animation/animation_classes.h"
 #include "engine/module.h"
-#include "engine/data/scene_builder.h"
+#include "engine/data/internal/scene_builder.h"
 #include "engine/engine.h"
 
 using namespace eng;

@@ -6,7 +6,7 @@
 
 #include "engine/module.h"
 #include "engine/audio/audio.h"
-#include "engine/data/scene_builder.h"
+#include "engine/data/internal/scene_builder.h"
 
 using namespace eng;
 using V = std::vector<std::string>;

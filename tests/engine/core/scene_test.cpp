@@ -4,7 +4,7 @@
 #include <fstream>
 
 #include "engine/core/recorder.h"
-#include "engine/data/scene_builder.h"
+#include "engine/data/internal/scene_builder.h"
 
 using namespace eng;
 using testing_support::hooksOf;

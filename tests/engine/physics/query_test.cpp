@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/data/scene_builder.h"
+#include "engine/data/internal/scene_builder.h"
 #include "physics_fixture.h"
 
 using namespace eng;

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "engine/module.h"
-#include "engine/data/scene_builder.h"
+#include "engine/data/internal/scene_builder.h"
 #include "physics_fixture.h"
 
 using namespace eng;

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "engine/data/scene_builder.h"
+#include "engine/data/internal/scene_builder.h"
 #include "engine/engine.h"
 #include "engine/module.h"
 #include "engine/ui/ui.h"

@@ -1,5 +1,10 @@
 #pragma once
-// Builds object trees from JSON scene and template data. Engine-internal.
+// Builds object trees from JSON scene and template data. Engine-internal:
+// game code reaches it through engine/data/layers.h and
+// engine/data/off_world.h.
+#ifndef GAME_ENGINE_INTERNAL
+#error "engine-internal header: game code includes the public headers of this folder"
+#endif
 //
 // Scene file: {"objects": [OBJECT...]}. Template file: {"object": OBJECT}.
 // OBJECT: {"name": "...", "tag": "...", "layer": "EyeCamLayer" | 8,
@@ -21,6 +26,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/data/layers.h"
+#include "engine/data/off_world.h"
 #include "engine/resources/resources.h"
 #include "engine/scene/scene_object.h"
 
@@ -30,17 +37,6 @@ struct BuiltScene {
   std::vector<std::unique_ptr<SceneObject>> roots;
   std::string error;  // empty on success
 };
-
-struct BuiltObject {
-  std::unique_ptr<SceneObject> root;
-  std::string error;
-};
-
-// Named layers ("Default" = 0 ... "EyeCamLayer", "DestroyableObject").
-int layerByName(const std::string& name);
-std::string layerName(int layer);
-// Bit mask of the named layers.
-int layerMask(const std::vector<std::string>& names);
 
 class SceneBuilder {
  public:

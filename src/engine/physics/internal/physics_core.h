@@ -2,6 +2,9 @@
 // Engine-internal: the Bullet world behind PhysicsWorld and the records that
 // tie components to Bullet objects. Only the physics sources include this;
 // no public header does, so Bullet stays out of game code.
+#ifndef GAME_ENGINE_INTERNAL
+#error "engine-internal header: game code includes the public headers of this folder"
+#endif
 
 #include <btBulletDynamicsCommon.h>
 

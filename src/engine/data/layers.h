@@ -1,0 +1,15 @@
+#pragma once
+// Layer names of the scene data and masks made of them.
+
+#include <string>
+#include <vector>
+
+namespace eng {
+
+// Named layers ("Default" = 0 ... "EyeCamLayer", "DestroyableObject").
+int layerByName(const std::string& name);
+std::string layerName(int layer);
+// Bit mask of the named layers.
+int layerMask(const std::vector<std::string>& names);
+
+}  // namespace eng
