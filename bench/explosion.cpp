@@ -17,7 +17,7 @@
 
 #include "effects/boom_box.h"
 #include "effects/camera_shaker.h"
-#include "engine/data/scene_builder.h"
+#include "engine/data/internal/scene_builder.h"
 #include "engine/engine.h"
 #include "engine/physics/physics.h"
 #include "modules/modules.h"

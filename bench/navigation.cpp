@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/data/scene_builder.h"
+#include "engine/data/internal/scene_builder.h"
 #include "engine/engine.h"
 #include "engine/navigation/nav_core.h"
 #include "modules/modules.h"

@@ -1,7 +1,7 @@
 #include "fighting/breakable_object.h"
 
 #include "engine/core/random.h"
-#include "engine/data/scene_builder.h"
+#include "engine/data/layers.h"
 #include "engine/engine.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/store/save_store.h"

@@ -10,7 +10,7 @@
 #include "ambient/followers.h"
 #include "ambient/walkers.h"
 #include "engine/core/log.h"
-#include "engine/data/scene_builder.h"
+#include "engine/data/internal/scene_builder.h"
 #include "engine/engine.h"
 #include "engine/input/input.h"
 #include "engine/navigation/navigation.h"

@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "cameras/camera_control.h"
-#include "engine/data/scene_builder.h"
+#include "engine/data/internal/scene_builder.h"
 #include "engine/engine.h"
 #include "engine/input/input.h"
 #include "engine/math/quat.h"

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "engine/audio/audio.h"
-#include "engine/data/scene_builder.h"
+#include "engine/data/internal/scene_builder.h"
 #include "engine/engine.h"
 #include "engine/physics/physics.h"
 #include "engine/render/render.h"

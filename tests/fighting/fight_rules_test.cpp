@@ -13,7 +13,7 @@
 #include "driving/recording_store.h"
 #include "engine/audio/audio.h"
 #include "engine/core/random.h"
-#include "engine/data/scene_builder.h"
+#include "engine/data/internal/scene_builder.h"
 #include "engine/engine.h"
 #include "engine/input/input.h"
 #include "engine/physics/physics.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/core/log.h"
-#include "engine/data/scene_builder.h"
+#include "engine/data/internal/scene_builder.h"
 #include "engine/engine.h"
 #include "engine/input/input.h"
 #include "engine/module.h"

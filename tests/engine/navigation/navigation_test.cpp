@@ -8,7 +8,7 @@
 #include <string>
 
 #include "engine/core/log.h"
-#include "engine/data/scene_builder.h"
+#include "engine/data/internal/scene_builder.h"
 #include "engine/engine.h"
 #include "engine/module.h"
 #include "engine/navigation/navigation.h"
