@@ -1,5 +1,6 @@
 #include "app/script_syntax.h"
 
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -149,6 +150,16 @@ bool parseLiteral(const Token& t, eng::Value& out, std::string& err) {
   if (s == "none") {
     out = eng::Value();
     return true;
+  }
+  {
+    // Said about the value, not taken for a class name.
+    std::string l;
+    for (char c : s) l += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (!l.empty() && (l[0] == '-' || l[0] == '+')) l.erase(0, 1);
+    if (l == "nan" || l == "inf" || l == "infinity") {
+      err = s + " is not a finite number";
+      return false;
+    }
   }
   if (!s.empty() && s.front() == '(') {
     if (s.back() != ')') {

@@ -1,6 +1,7 @@
 #include "engine/engine.h"
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 
@@ -188,7 +189,8 @@ void Engine::runStarted() {
 void Engine::runFixedSteps() {
   time_.fixedAccumulator_ += time_.dt_;
   const double step = Time::kFixedStep;
-  while (time_.fixedAccumulator_ + kTimeSlack >= step) {
+  int steps = 0;
+  while (time_.fixedAccumulator_ + kTimeSlack >= step && steps++ < Time::kMaxFixedStepsPerFrame) {
     time_.fixedAccumulator_ -= step;
     time_.inFixedStep_ = true;
     {
@@ -202,6 +204,9 @@ void Engine::runFixedSteps() {
     }
     time_.inFixedStep_ = false;
   }
+  // A frame longer than the cap: the rest is dropped, not carried on to make
+  // every later frame as long.
+  if (time_.fixedAccumulator_ + kTimeSlack >= step) time_.fixedAccumulator_ = std::fmod(time_.fixedAccumulator_, step);
   if (time_.fixedAccumulator_ < 0) time_.fixedAccumulator_ = 0;
 }
 

@@ -351,6 +351,7 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"set Probe.label \"a\\n\"", "t.scn:1: bad syntax: unknown escape \\n"},
         FailureCase{"set Probe.offset (1, 2", "t.scn:1: bad syntax: unclosed parenthesis"},
         FailureCase{"frames x", "t.scn:1: the number of frames must be a whole number, found x"},
+        FailureCase{"set time.scale nan", "t.scn:1: set time.scale: nan is not a finite number"},
         FailureCase{"frobnicate", "t.scn:1: unknown command 'frobnicate'"},
         FailureCase{"expect Probe.count = 1",
                     "t.scn:1: expected a comparison (==, !=, <, <=, >, >=, ~) after "

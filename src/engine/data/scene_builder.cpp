@@ -101,7 +101,7 @@ class SceneDataBuilder {
       } else if (l.is_string() && layerByName(l.get<std::string>()) >= 0) {
         o->setLayer(layerByName(l.get<std::string>()));
       } else {
-        return fail(where + "/layer", "unknown layer " + l.dump());
+        return fail(where + "/layer", "unknown layer " + dataExcerpt(l.dump()));
       }
     }
     if (j.contains("active")) {
@@ -173,7 +173,7 @@ class SceneDataBuilder {
       if (f->isProperty()) {
         // Properties take leaf values only; they are set at once.
         Value val;
-        if (!toValue(*f->type, v, val)) return fail(at, "expected " + f->type->name + ", found " + v.dump());
+        if (!toValue(*f->type, v, val)) return fail(at, "expected " + f->type->name + ", found " + dataExcerpt(v.dump()));
         std::string err;
         if (!f->write(c.get(), val, err)) return fail(at, err);
         continue;
@@ -223,7 +223,7 @@ class SceneDataBuilder {
       }
       default: {
         Value val;
-        if (!toValue(t, v, val)) return fail(at, "expected " + t.name + ", found " + v.dump());
+        if (!toValue(t, v, val)) return fail(at, "expected " + t.name + ", found " + dataExcerpt(v.dump()));
         if (!t.set(addr, val, err)) return fail(at, err);
         return true;
       }
@@ -360,6 +360,7 @@ class SceneDataBuilder {
 namespace {
 
 bool parseJson(const std::string& text, const std::string& file, json& out, std::string& err) {
+  if (err = checkDataNesting(text, file); !err.empty()) return false;
   try {
     out = json::parse(text);
     return true;
@@ -378,6 +379,35 @@ bool parseJson(const std::string& text, const std::string& file, json& out, std:
 }
 
 }  // namespace
+
+std::string checkDataNesting(const std::string& text, const std::string& file) {
+  int depth = 0;
+  bool inString = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (inString) {
+      if (c == '\\') ++i;
+      else if (c == '"') inString = false;
+      continue;
+    }
+    if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > kMaxDataNesting)
+        return file + ":" + lineCol(text, i) + ": data nested deeper than " + std::to_string(kMaxDataNesting) +
+               " levels";
+    } else if ((c == ']' || c == '}') && depth > 0) {
+      --depth;
+    }
+  }
+  return {};
+}
+
+std::string dataExcerpt(const std::string& text) {
+  constexpr size_t kMax = 60;
+  if (text.size() <= kMax) return text;
+  return text.substr(0, kMax) + "... (" + std::to_string(text.size()) + " characters)";
+}
 
 int layerByName(const std::string& name) {
   for (int i = 0; i < 32; ++i)

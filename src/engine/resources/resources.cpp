@@ -34,7 +34,7 @@ namespace {
 // float is an error of that entry (converting it would be undefined).
 float num(const json& x) {
   if (!x.is_number() || !std::isfinite(x.get<double>()) || std::fabs(x.get<double>()) > 3.4e38)
-    throw json::type_error::create(302, "expected a number that fits a float, found " + x.dump(), &x);
+    throw json::type_error::create(302, "expected a number that fits a float, found " + dataExcerpt(x.dump()), &x);
   return static_cast<float>(x.get<double>());
 }
 
@@ -89,9 +89,14 @@ void Resources::loadManifest() {
   std::string file = root_ + "/assets.json";
   std::ifstream in(file);
   if (!in) return;
+  const std::string text{std::istreambuf_iterator<char>(in), {}};
+  if (std::string deep = checkDataNesting(text, file); !deep.empty()) {
+    logError(deep);
+    return;
+  }
   json j;
   try {
-    j = json::parse(in);
+    j = json::parse(text);
   } catch (const json::exception& e) {
     logError(file + ": bad JSON: " + e.what());
     return;

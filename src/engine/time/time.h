@@ -11,6 +11,13 @@ namespace eng {
 class Time {
  public:
   static constexpr float kFixedStep = 0.02f;
+  // The largest time scale: one frame stands for at most this many times its
+  // own duration.
+  static constexpr float kMaxTimeScale = 100;
+  // At most this many fixed steps run in one frame; what a longer frame
+  // leaves over is dropped from physics (as engines cap the delta time), so
+  // no frame can take unbounded work.
+  static constexpr int kMaxFixedStepsPerFrame = 50;
 
   float deltaTime() const { return inFixedStep_ ? kFixedStep : static_cast<float>(dt_); }
   float unscaledDeltaTime() const { return static_cast<float>(unscaledDt_); }
@@ -22,7 +29,10 @@ class Time {
   double unscaledTimePrecise() const { return unscaledNow_; }
   float timeScale() const { return scale_; }
   // Negative values are a caller bug in other engines; here they clamp to 0.
-  void setTimeScale(float s) { scale_ = s < 0 ? 0 : s; }
+  // Above kMaxTimeScale the scale clamps, with one log line; NaN is refused
+  // with one log line and the scale stays. False when the value was changed
+  // or refused.
+  bool setTimeScale(float s);
   uint64_t frameCount() const { return frame_; }
   int targetFrameRate() const { return targetFps_; }
   void setTargetFrameRate(int fps) { targetFps_ = fps; }

@@ -38,6 +38,17 @@ struct BuiltScene {
   std::string error;  // empty on success
 };
 
+// Data files nest arrays and objects at most this deep (an object of a scene
+// tree takes two levels: the object and its "children" array). A deeper file
+// is refused before it is parsed, so no file can exhaust the stack or the
+// memory while it is built or reported.
+inline constexpr int kMaxDataNesting = 256;
+// "" when `text` nests at most kMaxDataNesting deep, else the error, naming
+// the file, the line and the column where the limit is passed.
+std::string checkDataNesting(const std::string& text, const std::string& file);
+// A value quoted in a data error: at most a short excerpt of it.
+std::string dataExcerpt(const std::string& text);
+
 class SceneBuilder {
  public:
   static BuiltScene buildScene(const std::string& file);

@@ -1,0 +1,25 @@
+#include "engine/time/time.h"
+
+#include <cmath>
+#include <string>
+
+#include "engine/core/log.h"
+
+namespace eng {
+
+bool Time::setTimeScale(float s) {
+  if (std::isnan(s)) {
+    logError("time scale: nan is not a number; the scale stays " + std::to_string(scale_));
+    return false;
+  }
+  if (s > kMaxTimeScale) {
+    logWarning("time scale: " + std::to_string(s) + " is above the maximum " + std::to_string(kMaxTimeScale) +
+               "; set to the maximum");
+    scale_ = kMaxTimeScale;
+    return false;
+  }
+  scale_ = s < 0 ? 0 : s;
+  return !(s < 0);
+}
+
+}  // namespace eng
