@@ -8,7 +8,7 @@
 #include <limits>
 
 #include "engine/core/recorder.h"
-#include "engine/data/scene_builder.h"
+#include "engine/data/internal/scene_builder.h"
 
 using namespace eng;
 
