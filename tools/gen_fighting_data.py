@@ -301,7 +301,9 @@ def write_level_data():
              "createGameCamera": True, "showMenuAtStart": "HUD",
              "level": [f"Fighting/Arenas/{a[0]}" for a in ARENAS],
              "enemies": [f"Fighting/EnemySets/Level{i}" for i in range(LEVELS)]}]},
-        {"name": "adsmanager", "components": [{"class": "adsmanager"}]},
+        # The fight hides the menu's banner when it starts.
+        {"name": "adsmanager", "components": [{"class": "adsmanager"},
+                                              {"class": "SceneEvents", "onStarted": ["adsmanager hide_banner"]}]},
         {"name": "PlayerSpawn", "position": [0, 0, 0],
          "components": [{"class": "PlayerSpawn", "defaultPlayerPrefab": "Fighting/Fighters/DefaultFighter"}]},
         {"name": "FightHUD", "layer": "UI", "components": [
