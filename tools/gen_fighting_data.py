@@ -114,8 +114,8 @@ def weapon_item(kind, position):
 def write_units():
     for name, (hp, punch, kick, speed) in FIGHTERS.items():
         write(f"{RES}/Fighting/Fighters/{name}.json", fighter(name, hp, punch, kick, speed))
-    for name, spec in ENEMIES.items():
-        write(f"{RES}/Fighting/Enemies/{name}.json", enemy(name, *spec))
+    for name, stats in ENEMIES.items():
+        write(f"{RES}/Fighting/Enemies/{name}.json", enemy(name, *stats))
     for kind, (hand, *_rest) in WEAPONS.items():
         children = []
         if kind == "Gun":
@@ -220,9 +220,9 @@ def enemy_set(level):
             name = f"W{w + 1}{kind}{i + 1}"
             z = [0.6, -0.6, 1.4, -1.4, 0][i % 5]
             x = ax - 0.5 - 1.2 * i
-            spec = ENEMIES[kind]
-            hp = spec[0] + 5 * level
-            t = enemy(kind, hp, *spec[1:])
+            stats = ENEMIES[kind]
+            hp = stats[0] + 5 * level
+            t = enemy(kind, hp, *stats[1:])
             children.append(placed(t, name, local([x, 0, z]), active=(w == 0)))
             names.append(name)
         records.append({"enemies": names, "areaCollider": f"Area{w + 1}"})
