@@ -3,14 +3,15 @@
 // one field of every kind the scripts reach, written to a temporary scene
 // folder together with a build list.
 
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 
-#include "modules/modules.h"
 #include "app/runner.h"
 #include "engine/animation/animation_classes.h"
 #include "engine/audio/audio.h"
@@ -18,8 +19,24 @@
 #include "engine/input/input.h"
 #include "engine/physics/collider.h"
 #include "engine/platform/url_opener.h"
+#include "modules/modules.h"
 
 namespace app_test {
+
+#ifdef GAME_EXE
+// Runs the real executable with `args` (a shell command line), its output
+// and errors into `out`; the exit code, or -1 when it did not exit.
+inline int runGame(const std::string& args, std::string& out) {
+  std::string cmd = std::string(GAME_EXE) + " " + args + " 2>&1";
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p) return -1;
+  char buf[512];
+  out.clear();
+  while (size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
+  int status = pclose(p);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+#endif
 
 struct Inner {
   int32_t a = 1;

@@ -11,6 +11,7 @@
 #include "engine/platform/url_opener.h"
 
 using app_test::FixtureScenes;
+using app_test::runGame;
 using app_test::TempDir;
 
 namespace {
@@ -286,17 +287,6 @@ TEST(CommandLineTest, WindowOptions) {
 }
 
 // The executable's exit codes and closing line.
-int runGame(const std::string& args, std::string& out) {
-  std::string cmd = std::string(GAME_EXE) + " " + args + " 2>&1";
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return -1;
-  char buf[512];
-  out.clear();
-  while (size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
-  int status = pclose(p);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 TEST(ExecutableTest, ExitCodesAndClosingLine) {
   TempDir dir;
   std::string pass = dir.write("pass.scn", "load Start\nexpect scene.name == \"Start\"\n");

@@ -15,20 +15,10 @@
 
 #include "app/app_test_support.h"
 
+using app_test::runGame;
 using app_test::TempDir;
 
 namespace {
-
-int runGame(const std::string& args, std::string& out) {
-  std::string cmd = std::string(GAME_EXE) + " " + args + " 2>&1";
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return -1;
-  char buf[512];
-  out.clear();
-  while (size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
-  int status = pclose(p);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 // Whether some process holds the save file's lock.
 bool lockedByAnother(const std::string& path) {
