@@ -3,59 +3,12 @@
 // down, keys and the pointer reach the input service, F1 opens the
 // inspector.
 
-#include <SDL.h>
-
 #include "engine/input/input.h"
 #include "packages/vehicles/drive_controls.h"
 #include "window_test_support.h"
 
 namespace window_test {
 namespace {
-
-void push(SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError(); }
-
-// Window units of an engine point.
-void windowPoint(app::window::WindowFrontEnd& fe, float x, float y, int& wx, int& wy) {
-  int ww = 0, wh = 0;
-  SDL_GetWindowSize(fe.sdlWindow(), &ww, &wh);
-  float scale = static_cast<float>(fe.width()) / static_cast<float>(ww);
-  wx = static_cast<int>(x / scale);
-  wy = static_cast<int>((static_cast<float>(fe.height()) - y) / scale);
-}
-
-void mouse(app::window::WindowFrontEnd& fe, Uint32 type, float x, float y) {
-  SDL_Event e{};
-  e.type = type;
-  int wx, wy;
-  windowPoint(fe, x, y, wx, wy);
-  if (type == SDL_MOUSEMOTION) {
-    e.motion.windowID = SDL_GetWindowID(fe.sdlWindow());
-    e.motion.x = wx;
-    e.motion.y = wy;
-  } else {
-    e.button.windowID = SDL_GetWindowID(fe.sdlWindow());
-    e.button.button = SDL_BUTTON_LEFT;
-    e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-    e.button.clicks = 1;
-    e.button.x = wx;
-    e.button.y = wy;
-  }
-  push(e);
-}
-
-void click(app::window::WindowFrontEnd& fe, app::window::Rect r) {
-  mouse(fe, SDL_MOUSEMOTION, r.centerX(), r.centerY());
-  mouse(fe, SDL_MOUSEBUTTONDOWN, r.centerX(), r.centerY());
-  mouse(fe, SDL_MOUSEBUTTONUP, r.centerX(), r.centerY());
-}
-
-void key(SDL_Keycode k, bool down) {
-  SDL_Event e{};
-  e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-  e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-  e.key.keysym.sym = k;
-  push(e);
-}
 
 TEST_F(WindowTest, AClickOnAButtonsRectanglePressesIt) {
   run("load Start\nframes 1");

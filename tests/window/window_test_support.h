@@ -1,8 +1,11 @@
 #pragma once
 // One real window for the window tests (they run under a private X server,
 // see the CMake registration), a session playing in it on the build's
-// scenes, and pixel helpers in engine coordinates (bottom-left origin).
+// scenes, pixel helpers in engine coordinates (bottom-left origin), and
+// real input: events pushed into SDL's own queue, which the window reads
+// before the next frame as it reads the player's.
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -50,6 +53,51 @@ class Frame {
 };
 
 inline int distance(Rgb a, Rgb b) { return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b); }
+
+inline void push(SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError(); }
+
+// Window units of an engine point.
+inline void windowPoint(app::window::WindowFrontEnd& fe, float x, float y, int& wx, int& wy) {
+  int ww = 0, wh = 0;
+  SDL_GetWindowSize(fe.sdlWindow(), &ww, &wh);
+  float scale = static_cast<float>(fe.width()) / static_cast<float>(ww);
+  wx = static_cast<int>(x / scale);
+  wy = static_cast<int>((static_cast<float>(fe.height()) - y) / scale);
+}
+
+inline void mouse(app::window::WindowFrontEnd& fe, Uint32 type, float x, float y) {
+  SDL_Event e{};
+  e.type = type;
+  int wx, wy;
+  windowPoint(fe, x, y, wx, wy);
+  if (type == SDL_MOUSEMOTION) {
+    e.motion.windowID = SDL_GetWindowID(fe.sdlWindow());
+    e.motion.x = wx;
+    e.motion.y = wy;
+  } else {
+    e.button.windowID = SDL_GetWindowID(fe.sdlWindow());
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+    e.button.clicks = 1;
+    e.button.x = wx;
+    e.button.y = wy;
+  }
+  push(e);
+}
+
+inline void click(app::window::WindowFrontEnd& fe, app::window::Rect r) {
+  mouse(fe, SDL_MOUSEMOTION, r.centerX(), r.centerY());
+  mouse(fe, SDL_MOUSEBUTTONDOWN, r.centerX(), r.centerY());
+  mouse(fe, SDL_MOUSEBUTTONUP, r.centerX(), r.centerY());
+}
+
+inline void key(SDL_Keycode k, bool down) {
+  SDL_Event e{};
+  e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+  e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+  e.key.keysym.sym = k;
+  push(e);
+}
 
 class WindowTest : public ::testing::Test {
  protected:

@@ -20,22 +20,37 @@ uniform mat4 uViewProj;
 uniform mat4 uModel;
 uniform mat4 uNormalModel;
 out vec3 vNormal;
+out vec3 vWorld;
 void main() {
-  gl_Position = uViewProj * uModel * vec4(aPos, 1.0);
+  vec4 world = uModel * vec4(aPos, 1.0);
+  gl_Position = uViewProj * world;
+  vWorld = world.xyz;
   vNormal = mat3(uNormalModel) * aNormal;
 })";
 
 const char* kMeshFs = R"(#version 330 core
 in vec3 vNormal;
+in vec3 vWorld;
 uniform vec4 uColor;
 uniform vec3 uLightDir;
 uniform vec3 uLightColor;
 uniform float uAmbient;
+uniform int uPointCount;
+uniform vec3 uPointPos[4];
+uniform vec3 uPointColor[4];
+uniform float uPointRange[4];
 out vec4 frag;
 void main() {
   vec3 n = normalize(vNormal);
   float d = max(dot(n, -uLightDir), 0.0);
-  frag = vec4(uColor.rgb * (vec3(uAmbient) + uLightColor * d), uColor.a);
+  vec3 light = vec3(uAmbient) + uLightColor * d;
+  for (int k = 0; k < uPointCount; ++k) {
+    vec3 to = uPointPos[k] - vWorld;
+    float dist = length(to);
+    float fall = clamp(1.0 - dist / uPointRange[k], 0.0, 1.0);
+    light += uPointColor[k] * fall * fall * max(dot(n, to / max(dist, 1e-4)), 0.0);
+  }
+  frag = vec4(uColor.rgb * light, uColor.a);
 })";
 
 const char* kFlatVs = R"(#version 330 core
@@ -191,6 +206,7 @@ struct Painter::Impl {
   int fbW = 0, fbH = 0;
   // Uniform locations.
   GLint uViewProj = -1, uModel = -1, uNormalModel = -1, uColor = -1, uLightDir = -1, uLightColor = -1, uAmbient = -1;
+  GLint uPointCount = -1, uPointPos = -1, uPointColor = -1, uPointRange = -1;
   GLint fScreen = -1, fColor = -1, fUseTex = -1, fTex = -1;
 
   std::string fontFile;
@@ -307,6 +323,10 @@ bool Painter::init(const std::string& fontFile, std::string& err) {
   i.uLightDir = glGetUniformLocation(i.meshProg, "uLightDir");
   i.uLightColor = glGetUniformLocation(i.meshProg, "uLightColor");
   i.uAmbient = glGetUniformLocation(i.meshProg, "uAmbient");
+  i.uPointCount = glGetUniformLocation(i.meshProg, "uPointCount");
+  i.uPointPos = glGetUniformLocation(i.meshProg, "uPointPos");
+  i.uPointColor = glGetUniformLocation(i.meshProg, "uPointColor");
+  i.uPointRange = glGetUniformLocation(i.meshProg, "uPointRange");
   i.fScreen = glGetUniformLocation(i.flatProg, "uScreen");
   i.fColor = glGetUniformLocation(i.flatProg, "uColor");
   i.fUseTex = glGetUniformLocation(i.flatProg, "uUseTex");
@@ -434,6 +454,22 @@ void Painter::setLight(eng::Vec3 dir, eng::Rgba color, float ambient) {
   glUniform3f(impl_->uLightDir, d.x, d.y, d.z);
   glUniform3f(impl_->uLightColor, color.r, color.g, color.b);
   glUniform1f(impl_->uAmbient, ambient);
+}
+
+void Painter::setPointLights(const std::vector<PointLight>& lights) {
+  float pos[3 * kMaxPointLights] = {}, col[3 * kMaxPointLights] = {}, range[kMaxPointLights] = {};
+  int n = static_cast<int>(std::min(lights.size(), kMaxPointLights));
+  for (int k = 0; k < n; ++k) {
+    const PointLight& l = lights[static_cast<size_t>(k)];
+    pos[3 * k] = l.position.x, pos[3 * k + 1] = l.position.y, pos[3 * k + 2] = l.position.z;
+    col[3 * k] = l.color.r, col[3 * k + 1] = l.color.g, col[3 * k + 2] = l.color.b;
+    range[k] = std::max(l.range, 1e-3f);
+  }
+  glUseProgram(impl_->meshProg);
+  glUniform1i(impl_->uPointCount, n);
+  glUniform3fv(impl_->uPointPos, static_cast<GLsizei>(kMaxPointLights), pos);
+  glUniform3fv(impl_->uPointColor, static_cast<GLsizei>(kMaxPointLights), col);
+  glUniform1fv(impl_->uPointRange, static_cast<GLsizei>(kMaxPointLights), range);
 }
 
 void Painter::drawShape(Shape s, const Mat4& model, const Mat4& normalModel, eng::Rgba c) {

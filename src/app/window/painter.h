@@ -48,6 +48,16 @@ class Painter {
   void setView(const Mat4& viewProjection);
   // `dir` is the direction the light travels.
   void setLight(eng::Vec3 dir, eng::Rgba color, float ambient);
+  // Lights that shine from a point, fading to nothing at `range` (a blast's
+  // flash); `color` already scaled by the intensity. The first
+  // `kMaxPointLights` are used.
+  struct PointLight {
+    eng::Vec3 position;
+    eng::Rgba color;
+    float range = 10;
+  };
+  static constexpr size_t kMaxPointLights = 4;
+  void setPointLights(const std::vector<PointLight>& lights);
   // `model` without its scale in `rotation`, for the normals: shape space
   // is the unit box around the origin.
   void drawShape(Shape s, const Mat4& model, const Mat4& normalModel, eng::Rgba color);

@@ -1,6 +1,7 @@
 #include "app/window/ui_layout.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
@@ -93,12 +94,43 @@ struct Node {
   bool panel = false;  // a group drawn on its Image
   bool grid = false;
   int columns = 1;
+  // A column too tall for the screen goes on in further columns: the first
+  // child of each, and each one's width.
+  std::vector<size_t> columnStarts;
+  std::vector<float> columnWidths;
   float w = 0, h = 0;
 };
 
+// Over the game (HUD arrangement) a group with a label of its own and two or
+// more buttons is a screen shown over the fight or the run (pause, level
+// end): it is centred on a panel of its own.
+bool isScreen(const SceneObject& o) {
+  int buttons = 0;
+  bool label = false;
+  for (size_t i = 0; i < o.childCount(); ++i) {
+    const SceneObject& k = *o.child(i);
+    if (!k.activeSelf()) continue;
+    if (k.getComponent<eng::Button>()) ++buttons;
+    if (shows(k.getComponent<eng::Text>()) && !isButton(k)) label = true;
+  }
+  return label && buttons >= 2;
+}
+
+// A group with nothing the player works (a fighter's portrait, name and
+// health): a status display, along the top with the labels.
+bool isStatus(const SceneObject& o) {
+  if (!o.activeSelf()) return true;
+  if (isButton(o) || (o.getComponent<eng::Image>() && hasInteractivePart(o))) return false;
+  for (size_t i = 0; i < o.childCount(); ++i)
+    if (!isStatus(*o.child(i))) return false;
+  return true;
+}
+
 class Builder {
  public:
-  Builder(const MeasureText& m, UiLayout& out) : measure_(m), out_(out) {}
+  // `hud`: the canvases are laid out over a visible 3D scene; `maxH`: the
+  // tallest a column may be.
+  Builder(const MeasureText& m, UiLayout& out, bool hud, float maxH) : measure_(m), out_(out), hud_(hud), maxH_(maxH) {}
 
   Node build(SceneObject& o, bool inGrid) {
     Node n;
@@ -129,8 +161,10 @@ class Builder {
     if (shows(img) && onlyImages) {
       if (img->picture && img->picture->width > 0 && img->picture->height > 0) {
         n.role = Node::Role::Picture;
-        float s = std::min(320.0f / static_cast<float>(img->picture->width),
-                           180.0f / static_cast<float>(img->picture->height));
+        // Smaller over the game, where the view should stay free.
+        float maxW = hud_ ? 120.0f : 320.0f, maxH = hud_ ? 90.0f : 180.0f;
+        float s =
+            std::min(maxW / static_cast<float>(img->picture->width), maxH / static_cast<float>(img->picture->height));
         n.w = static_cast<float>(img->picture->width) * s;
         n.h = static_cast<float>(img->picture->height) * s;
       } else {
@@ -142,7 +176,7 @@ class Builder {
       return n;
     }
     n.role = Node::Role::Group;
-    n.panel = shows(img);
+    n.panel = shows(img) || (hud_ && onCanvas(o) && isScreen(o));
     // Blocking groups leave the flow: they are drawn as dialogs, after the
     // rest of the canvas, their slot taken first so that a dialog inside a
     // dialog is drawn over it.
@@ -172,10 +206,39 @@ class Builder {
         n.h += k.h;
       }
       if (n.kids.size() > 1) n.h += kGap * static_cast<float>(n.kids.size() - 1);
+      if (n.h + 2 * pad > maxH_ && n.kids.size() > 1) wrapColumns(n, pad);
     }
     n.w += 2 * pad;
     n.h += 2 * pad;
     return n;
+  }
+
+  // Splits a column taller than the screen into columns of about the same
+  // height, in order, side by side.
+  void wrapColumns(Node& n, float pad) {
+    const float limit = maxH_ - 2 * pad;
+    const int count = static_cast<int>(std::ceil(n.h / std::max(limit, 1.0f)));
+    const float target = n.h / static_cast<float>(count);
+    float colH = 0, colW = 0, tallest = 0, across = 0;
+    for (size_t i = 0; i < n.kids.size(); ++i) {
+      const Node& k = n.kids[i];
+      float added = colH > 0 ? kGap + k.h : k.h;
+      // A column ends once it has its share, or when the next would not fit.
+      if (colH > 0 && (colH >= target || colH + added > limit)) {
+        n.columnWidths.push_back(colW);
+        across += colW;
+        tallest = std::max(tallest, colH);
+        colH = 0, colW = 0, added = k.h;
+      }
+      if (colH == 0) n.columnStarts.push_back(i);
+      colH += added;
+      colW = std::max(colW, k.w);
+    }
+    n.columnWidths.push_back(colW);
+    across += colW;
+    tallest = std::max(tallest, colH);
+    n.w = across + 2 * kGap * static_cast<float>(n.columnWidths.size() - 1);
+    n.h = tallest;
   }
 
   // Places `n` with its bottom left at (x, y) and adds its elements.
@@ -216,6 +279,21 @@ class Builder {
       }
       return;
     }
+    if (!n.columnStarts.empty()) {
+      float cx = x + pad;
+      for (size_t c = 0; c < n.columnStarts.size(); ++c) {
+        size_t end = c + 1 < n.columnStarts.size() ? n.columnStarts[c + 1] : n.kids.size();
+        float colTop = top, cw = n.columnWidths[c];
+        for (size_t i = n.columnStarts[c]; i < end; ++i) {
+          const Node& k = n.kids[i];
+          colTop -= k.h;
+          place(k, cx + (cw - k.w) / 2, colTop, owner);
+          colTop -= kGap;
+        }
+        cx += cw + 2 * kGap;
+      }
+      return;
+    }
     for (const Node& k : n.kids) {
       top -= k.h;
       place(k, x + (n.w - k.w) / 2, top, owner);
@@ -253,7 +331,8 @@ class Builder {
       float x = kMargin, rowH = 0, topY = H - kMargin;
       float bx = kMargin, rx = W - kMargin;
       for (const Node& n : items) {
-        bool top = n.role == Node::Role::Label || n.role == Node::Role::Bar || n.role == Node::Role::Picture;
+        bool top = n.role == Node::Role::Label || n.role == Node::Role::Bar || n.role == Node::Role::Picture ||
+                   (n.role == Node::Role::Group && isStatus(*n.object));
         if (top) {
           if (x + n.w > W - kMargin && x > kMargin) {
             x = kMargin;
@@ -263,6 +342,8 @@ class Builder {
           place(n, x, topY - n.h, nullptr);
           x += n.w + kGap;
           rowH = std::max(rowH, n.h);
+        } else if (n.role == Node::Role::Group && isScreen(*n.object)) {
+          place(n, (W - n.w) / 2, (H - n.h) / 2, nullptr);
         } else if (n.role == Node::Role::Group) {
           // Groups (the pedals) stand in the bottom right corner, one
           // beside the other leftwards.
@@ -354,8 +435,13 @@ class Builder {
     }
   }
 
+  // A direct child of a canvas.
+  static bool onCanvas(const SceneObject& o) { return o.parent() && !o.parent()->parent(); }
+
   const MeasureText& measure_;
   UiLayout& out_;
+  bool hud_ = false;
+  float maxH_ = 0;
   bool dialog_ = false;
   std::vector<Node> dialogs_;  // of the canvas being laid out, in drawing order
 };
@@ -422,7 +508,7 @@ UiLayout layoutUi(float screenW, float screenH, const MeasureText& measure, bool
   UiLayout out;
   out.screenW = screenW;
   out.screenH = screenH;
-  Builder b(measure, out);
+  Builder b(measure, out, scene3dVisible, screenH - 2 * kMargin);
   std::vector<SceneObject*> canvases;
   for (const auto& root : eng::Engine::current().roots())
     if (root->activeSelf() && !root->removalPending() && drawsSomething(*root)) canvases.push_back(root.get());

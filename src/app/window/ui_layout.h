@@ -26,12 +26,17 @@
 //    unmarked group on the canvas with a panel Image and a button) is drawn
 //    centred over everything drawn before it, over a dimmed backdrop that
 //    covers the screen, as the tap rule says a blocking widget does;
+//  - a group's column taller than the screen goes on in further columns of
+//    about the same height, side by side;
 //  - the canvas stacks the rest in one centred column (side by side when the
 //    column does not fit: in centred rows, left to right, from the top),
-//    except over a visible 3D scene, where labels and
-//    bars go in a row along the top, buttons along the bottom from the left
-//    and groups (pedals) in the bottom right corner, so the middle of the
-//    view stays free.
+//    except over a visible 3D scene, where labels, bars and status groups
+//    (nothing in them the player works: a fighter's portrait and health) go
+//    in a row along the top, buttons along the bottom from the left, screens
+//    shown over the game (a group with a label of its own and two or more
+//    buttons: pause, level end) centred on a panel, and other groups (pedals,
+//    touch controls) in the bottom right corner, so the middle of the view
+//    stays free; pictures are smaller there.
 // Elements are listed in drawing order (scene order, depth first; dialogs
 // after the rest of their canvas). Points are pixels, (0, 0) at the bottom
 // left, as everywhere in the engine.

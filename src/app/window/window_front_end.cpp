@@ -294,15 +294,26 @@ void WindowFrontEnd::drawScene() {
   float farClip = cam->farClip > nearClip ? cam->farClip : nearClip + eng::Camera::kDefaultFarClip;
   painter_->setView(Mat4::perspective(fov, aspect, nearClip, farClip) * Mat4::view(co.position(), co.rotation()));
 
+  // The first active light is the scene's sun, shining along its forward
+  // axis; the others (a blast's flash, a lantern) shine from where they
+  // stand, out to their range.
   eng::Vec3 lightDir{0.3f, -1, 0.5f};
   eng::Rgba lightColor{0.75f, 0.75f, 0.72f, 1};
-  for (eng::Light* l : eng::engine().findComponents<eng::Light>())
-    if (l->isActiveAndEnabled()) {
+  bool sun = false;
+  std::vector<Painter::PointLight> points;
+  for (eng::Light* l : eng::engine().findComponents<eng::Light>()) {
+    if (!l->isActiveAndEnabled()) continue;
+    if (!sun) {
+      sun = true;
       lightDir = l->object().forward();
       lightColor = scaled(l->color, std::clamp(l->intensity, 0.0f, 4.0f) * 0.75f);
-      break;
+    } else if (points.size() < Painter::kMaxPointLights) {
+      points.push_back(
+          {l->object().position(), scaled(l->color, std::clamp(l->intensity, 0.0f, 8.0f) * 0.3f), l->range});
     }
+  }
   painter_->setLight(lightDir, lightColor, 0.4f);
+  painter_->setPointLights(points);
 
   const eng::Frustum frustum = cam->frustum();
   struct Draw {
@@ -419,9 +430,6 @@ void WindowFrontEnd::drawUi() {
   layout_ = layoutUi(static_cast<float>(width_), static_cast<float>(height_), measure,
                      !renderers_.empty() || !colliders_.empty(), project);
   const eng::Rgba ink{0.15f, 0.15f, 0.15f, 1};
-  if (getenv("WDEBUG"))
-    for (const UiElement& el : layout_.elements)
-      fprintf(stderr, "%d %s %g %g %g %g\n", (int)el.kind, el.path.c_str(), el.rect.x, el.rect.y, el.rect.w, el.rect.h);
   for (const UiElement& el : layout_.elements) {
     eng::SceneObject* o = el.object.get();
     if (!o) continue;
