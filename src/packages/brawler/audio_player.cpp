@@ -4,6 +4,7 @@
 #include "engine/core/random.h"
 #include "engine/engine.h"
 #include "engine/scene/scene_object.h"
+#include "packages/brawler/instances.h"
 
 namespace brawler {
 
@@ -16,6 +17,7 @@ void AudioPlayer::bind(eng::ClassBinder<AudioPlayer>& b) {
 }
 
 void AudioPlayer::created() {
+  instances().add(*this);
   if (auto s = GameSettings::load()) settings_ = *s;
 }
 
@@ -73,18 +75,11 @@ void AudioPlayer::PlayMusic(std::string name) {
 }
 
 namespace {
-// Every hit plays a sound: look the player up again only when the scene's
-// structure has changed.
+// Every hit plays a sound: the player comes from the framework's lists, not a
+// scene walk.
 AudioPlayer* globalPlayer() {
   if (!eng::Engine::exists()) return nullptr;
-  static uint64_t version = 0;
-  static eng::Ref<AudioPlayer> cached;
-  eng::Engine& e = eng::engine();
-  if (version != e.structureVersion() || (cached && !cached->isActiveAndEnabled())) {
-    version = e.structureVersion();
-    cached = e.findComponent<AudioPlayer>();
-  }
-  return cached.get();
+  return instances().first<AudioPlayer>();
 }
 }  // namespace
 

@@ -3,6 +3,7 @@
 #include "engine/engine.h"
 #include "packages/brawler/enemy_ai.h"
 #include "packages/brawler/events.h"
+#include "packages/brawler/instances.h"
 #include "packages/brawler/slow_motion.h"
 
 namespace brawler {
@@ -18,16 +19,9 @@ void EnemyWaves::bind(eng::ClassBinder<EnemyWaves>& b) {
       .op("EnemiesLeft", &EnemyWaves::EnemiesLeft);
 }
 
-EnemyWaves* enemyWaves() {
-  static uint64_t version = 0;
-  static eng::Ref<EnemyWaves> cached;
-  eng::Engine& e = eng::engine();
-  if (version != e.structureVersion()) {
-    version = e.structureVersion();
-    cached = e.findComponent<EnemyWaves>();
-  }
-  return cached.get();
-}
+EnemyWaves* enemyWaves() { return instances().first<EnemyWaves>(); }
+
+void EnemyWaves::created() { instances().add(*this); }
 
 namespace {
 bool alive(const eng::Ref<eng::SceneObject>& r) {

@@ -42,6 +42,7 @@ class EnemyWaves : public eng::ScriptComponent {
   // Whether the current wave holds the player back, and where (world x).
   bool blocksBeyond(float& farSideX) const;
 
+  void created() override;
   void started() override;
   void tick() override;
 

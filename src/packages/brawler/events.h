@@ -67,6 +67,7 @@ class HandlerList {
 
 class InputEvents : public eng::EngineService {
  public:
+  ~InputEvents() override;
   // A combat action pressed this frame.
   HandlerList<INPUTACTION> combat;
   // The held direction, every frame (zero when nothing is held): x right on
@@ -78,6 +79,7 @@ class InputEvents : public eng::EngineService {
 // fills it; the framework then does its own part alone.
 class GameRules : public eng::EngineService {
  public:
+  ~GameRules() override;
   // The player's health reached 0: runs before the framework marks it dead.
   std::function<void(PlayerMovement&)> playerDied;
   // A weapon was made the player's current one (inflictor set), before its

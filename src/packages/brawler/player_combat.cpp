@@ -9,6 +9,7 @@
 #include "packages/brawler/audio_player.h"
 #include "packages/brawler/enemy_ai.h"
 #include "packages/brawler/events.h"
+#include "packages/brawler/instances.h"
 #include "packages/brawler/projectile.h"
 
 namespace brawler {
@@ -122,11 +123,22 @@ bool PlayerCombat::groundedTargetAhead(const DamageObject& d) const {
 
 WeaponPickup* PlayerCombat::pickupInRange() const {
   const eng::Vec3 p = object().position();
-  for (WeaponPickup* w : eng::engine().findComponents<WeaponPickup>()) {
-    if (w->object().removalPending()) continue;
-    const eng::Vec3 d = w->object().position() - p;
-    if (std::sqrt(d.x * d.x + d.z * d.z) <= w->pickupRange) return w;
-  }
+  auto inRange = [&](const WeaponPickup& w) {
+    if (w.object().removalPending()) return false;
+    const eng::Vec3 d = w.object().position() - p;
+    return std::sqrt(d.x * d.x + d.z * d.z) <= w.pickupRange;
+  };
+  // Every punch asks: the framework's list answers, and only when several
+  // items are in reach does the scene order pick among them.
+  static thread_local std::vector<WeaponPickup*> listed;
+  instances().found(listed);
+  WeaponPickup* only = nullptr;
+  int reach = 0;
+  for (WeaponPickup* w : listed)
+    if (inRange(*w) && ++reach == 1) only = w;
+  if (reach <= 1) return only;
+  for (WeaponPickup* w : eng::engine().findComponents<WeaponPickup>())
+    if (inRange(*w)) return w;
   return nullptr;
 }
 

@@ -7,6 +7,7 @@
 #include "engine/engine.h"
 #include "engine/physics/physics.h"
 #include "packages/brawler/audio_player.h"
+#include "packages/brawler/instances.h"
 #include "packages/brawler/slow_motion.h"
 
 namespace brawler {
@@ -17,22 +18,21 @@ eng::Vec3 ArenaBounds::clamp(eng::Vec3 p) const {
   return p;
 }
 
-ArenaBounds* arenaBounds() {
-  static uint64_t version = 0;
-  static eng::Ref<ArenaBounds> cached;
-  eng::Engine& e = eng::engine();
-  if (version != e.structureVersion()) {
-    version = e.structureVersion();
-    cached = e.findComponent<ArenaBounds>();
-  }
-  return cached.get();
-}
+void ArenaBounds::created() { instances().add(*this); }
+
+ArenaBounds* arenaBounds() { return instances().first<ArenaBounds>(); }
 
 float facingX(const eng::SceneObject& o) { return o.forward().x < 0 ? -1.f : 1.f; }
 
 void faceX(eng::SceneObject& o, float dirX) {
   if (dirX == 0) return;
-  o.setRotation(eng::Quat::euler(0, dirX > 0 ? 90.f : -90.f, 0));
+  const eng::Quat q = eng::Quat::euler(0, dirX > 0 ? 90.f : -90.f, 0);
+  // Units face a side every frame: a rotation already there (to the last
+  // bits the physics writes back) is not set again, which would make the
+  // physics take the body's pose afresh at every step.
+  const eng::Quat r = o.rotation();
+  if (std::fabs(r.x * q.x + r.y * q.y + r.z * q.z + r.w * q.w) >= 1 - 1e-7f) return;
+  o.setRotation(q);
 }
 
 int dealHit(eng::SceneObject& attacker, float dirX, const DamageObject& attack, int layerMask) {

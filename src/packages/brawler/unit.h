@@ -30,6 +30,7 @@ class ArenaBounds : public eng::ScriptComponent {
  public:
   float minX = -50, maxX = 50, minZ = -3, maxZ = 3;
   eng::Vec3 clamp(eng::Vec3 p) const;
+  void created() override;
   static void bind(eng::ClassBinder<ArenaBounds>& b) {
     b.field("minX", &ArenaBounds::minX)
         .field("maxX", &ArenaBounds::maxX)
@@ -37,8 +38,7 @@ class ArenaBounds : public eng::ScriptComponent {
         .field("maxZ", &ArenaBounds::maxZ);
   }
 };
-// The active arena bounds of the loaded scenes, if any (looked up again only
-// when the scene's structure changed).
+// The active arena bounds of the loaded scenes, if any.
 ArenaBounds* arenaBounds();
 
 // +1 when the object faces world +x, -1 when it faces -x.

@@ -1,5 +1,7 @@
 #include "packages/brawler/weapon.h"
 
+#include "packages/brawler/instances.h"
+
 namespace brawler {
 
 void Weapon::reflect(eng::RecordBinder<Weapon>& b) {
@@ -13,6 +15,8 @@ void Weapon::reflect(eng::RecordBinder<Weapon>& b) {
       .field("useSound", &Weapon::useSound)
       .field("breakSound", &Weapon::breakSound);
 }
+
+void WeaponPickup::created() { instances().add(*this); }
 
 void WeaponPickup::bind(eng::ClassBinder<WeaponPickup>& b) {
   b.field("weapon", &WeaponPickup::weapon)

@@ -41,6 +41,7 @@ class WeaponPickup : public eng::ScriptComponent {
   float pickupRange = 1;
   std::string pickupSFX = "WeaponPickup";
 
+  void created() override;
   static void bind(eng::ClassBinder<WeaponPickup>& b);
 };
 
