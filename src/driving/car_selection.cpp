@@ -3,6 +3,7 @@
 #include <string>
 
 #include "driving/scene_helpers.h"
+#include "engine/core/report.h"
 #include "packages/tween/tween.h"
 
 namespace {
@@ -25,10 +26,12 @@ eng::SceneObject* CarSelection::shown() const {
 void CarSelection::setShown(bool on) {
   if (eng::SceneObject* o = shown()) {
     o->setActive(on);
-  } else if (on && !reportedShort_) {
-    reportedShort_ = true;
-    eng::logWarning("CarSelection: characterList has " + std::to_string(characterList.size()) +
-                    " entries, none at position " + std::to_string(count) + " to show");
+  } else if (on) {
+    eng::report({.level = eng::LogLevel::Warning,
+                 .module = "CarSelection",
+                 .message = "characterList has " + std::to_string(characterList.size()) + " entries, none at position " +
+                            std::to_string(count) + " to show",
+                 .once = eng::onceKey("CarSelection.short", *this)});
   }
 }
 

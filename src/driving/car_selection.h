@@ -40,6 +40,4 @@ class CarSelection : public eng::ScriptComponent {
   // The shown entry, or null when the list has none at `count`.
   eng::SceneObject* shown() const;
   void setShown(bool on);
-
-  bool reportedShort_ = false;
 };

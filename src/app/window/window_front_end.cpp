@@ -13,6 +13,7 @@
 
 #include "app/runner.h"
 #include "engine/audio/audio.h"
+#include "engine/core/report.h"
 #include "engine/input/input.h"
 #include "engine/physics/collider.h"
 #include "engine/render/render.h"
@@ -141,10 +142,12 @@ void WindowFrontEnd::appStarted(eng::Engine& e) {
   if (auto* a = e.service<eng::AudioService>()) {
     if (mixer_ && mixer_->isOpen()) {
       a->setOutput(std::make_unique<SynthOutput>(mixer_));
-    } else if (!audioReported_) {
-      audioReported_ = true;
-      eng::logWarning("Window: no audio device opened (" + (mixer_ ? mixer_->error() : std::string("sound off")) +
-                      "); the game plays silently");
+    } else {
+      eng::report({.level = eng::LogLevel::Warning,
+                   .module = "Window",
+                   .message = "no audio device opened (" + (mixer_ ? mixer_->error() : std::string("sound off")) +
+                              "); the game plays silently",
+                   .once = {"Window: no audio device"}});
     }
   }
   if (auto* r = e.service<eng::RenderService>()) r->setScreenSize(width_, height_);

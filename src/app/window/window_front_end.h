@@ -97,7 +97,6 @@ class WindowFrontEnd {
   void* gl_ = nullptr;
   std::unique_ptr<Painter> painter_;
   std::shared_ptr<SynthMixer> mixer_;
-  bool audioReported_ = false;
   std::shared_ptr<RealInput> real_ = std::make_shared<RealInput>();
   Inspector inspector_;
   UiLayout layout_;

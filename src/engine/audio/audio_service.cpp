@@ -55,10 +55,6 @@ void AudioService::setVoiceLooping(VoiceId id, bool loop) {
 
 void AudioService::removeWhenSilent(SceneObject& o) { temporaries_.emplace_back(&o); }
 
-void AudioService::warnOnce(const std::string& text) {
-  if (warned_.insert(text).second) logWarning(text);
-}
-
 void AudioService::endFrame() {
   if (temporaries_.empty()) return;
   // Removal is queued here and takes effect at the end of the next frame.

@@ -10,7 +10,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -75,8 +74,6 @@ class AudioService : public EngineService {
   void setVoiceLooping(VoiceId id, bool loop);
   // Removes `o` once its AudioSource has stopped playing (clip-at-point).
   void removeWhenSilent(SceneObject& o);
-  // Logs a warning the first time `text` comes up.
-  void warnOnce(const std::string& text);
 
   void endFrame() override;
   void reset() override { temporaries_.clear(); }
@@ -87,7 +84,6 @@ class AudioService : public EngineService {
   std::vector<PlayRecord> plays_;
   VoiceId nextVoice_ = 1;
   std::vector<Ref<SceneObject>> temporaries_;
-  std::set<std::string> warned_;
 };
 
 // Adds the audio service to `e` (once) and returns it.

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "engine/core/report.h"
+
 namespace eng {
 
 namespace {
@@ -90,8 +92,11 @@ void AudioSource::playOneShot(std::shared_ptr<const AudioClip> c, float volumeSc
   if (refusedWhileInactive()) return;
   AudioService& svc = audio();
   if (!c) {
-    if (!nullOneShotWarned_) logWarning("AudioSource " + object().path() + ": playOneShot called without a clip");
-    nullOneShotWarned_ = true;
+    report({.level = LogLevel::Warning,
+            .module = "AudioSource",
+            .place = object().path(),
+            .message = "playOneShot called without a clip",
+            .once = onceKey("AudioSource.noClip", *this)});
     return;
   }
   float scale = std::isfinite(volumeScale) && volumeScale > 0 ? volumeScale : 0;
@@ -134,7 +139,10 @@ void AudioSource::unPause() {
 void AudioSource::playClipAtPoint(std::shared_ptr<const AudioClip> c, Vec3 position, float volume) {
   AudioService& svc = audio();
   if (!c) {
-    svc.warnOnce("AudioSource.playClipAtPoint called without a clip");
+    // The line's words are fixed: no module before them.
+    report({.level = LogLevel::Warning,
+            .message = "AudioSource.playClipAtPoint called without a clip",
+            .once = {"AudioSource.playClipAtPoint"}});
     return;
   }
   SceneObject& o = engine().createObject("One shot audio");

@@ -79,7 +79,6 @@ class AudioSource : public Component {
   bool paused_ = false;
   double pausedAt_ = 0;
   std::vector<OneShot> oneShots_;
-  bool nullOneShotWarned_ = false;
 };
 
 }  // namespace eng

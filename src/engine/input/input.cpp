@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/core/assert.h"
+#include "engine/core/report.h"
 
 namespace eng {
 
@@ -51,7 +52,7 @@ void InputService::beginFrame() {
   if (cur_.direction) {
     Vec2 d = *cur_.direction;
     if (!std::isfinite(d.x) || !std::isfinite(d.y)) {
-      reportOnce("Input: the held direction is not a number; read as (0, 0)");
+      reportOnce("the held direction is not a number; read as (0, 0)");
       d = {};
     }
     direction_ = Vec2{std::fmax(-1.0f, std::fmin(1.0f, d.x)), std::fmax(-1.0f, std::fmin(1.0f, d.y))};
@@ -71,8 +72,7 @@ void InputService::beginFrame() {
     if (!v) {
       axes_[i] = fromKeys[i];
     } else if (!std::isfinite(*v)) {
-      reportOnce(std::string("Input: axis \"") + axisName(static_cast<Axis>(i)) +
-                 "\" value is not a number; read as 0");
+      reportOnce(std::string("axis \"") + axisName(static_cast<Axis>(i)) + "\" value is not a number; read as 0");
       axes_[i] = 0;
     } else if (i == static_cast<size_t>(Axis::Horizontal) || i == static_cast<size_t>(Axis::Vertical)) {
       axes_[i] = std::fmax(-1.0f, std::fmin(1.0f, *v));
@@ -97,25 +97,25 @@ void InputService::reset() {
   axes_ = {};
 }
 
-void InputService::reportOnce(const std::string& what) const {
-  if (reported_.insert(what).second) logWarning(what);
+void InputService::reportOnce(std::string what) const {
+  report({.level = LogLevel::Warning, .module = "Input", .message = what, .once = {"Input: " + what}});
 }
 
 std::optional<Key> InputService::key(std::string_view name) const {
   auto k = keyFromName(name);
-  if (!k) reportOnce("Input: unknown key \"" + std::string(name) + "\"");
+  if (!k) reportOnce("unknown key \"" + std::string(name) + "\"");
   return k;
 }
 
 std::optional<InputButton> InputService::button(std::string_view name) const {
   auto b = buttonFromName(name);
-  if (!b) reportOnce("Input: unknown button \"" + std::string(name) + "\"");
+  if (!b) reportOnce("unknown button \"" + std::string(name) + "\"");
   return b;
 }
 
 bool InputService::mouseIndex(int button) const {
   if (button >= 0 && button < kMouseButtonCount) return true;
-  reportOnce("Input: unknown mouse button " + std::to_string(button));
+  reportOnce("unknown mouse button " + std::to_string(button));
   return false;
 }
 
@@ -159,7 +159,7 @@ float InputService::getAxis(std::string_view name) const { return getAxisRaw(nam
 float InputService::getAxisRaw(std::string_view name) const {
   auto a = axisFromName(name);
   if (!a) {
-    reportOnce("Input: unknown axis \"" + std::string(name) + "\"");
+    reportOnce("unknown axis \"" + std::string(name) + "\"");
     return 0;
   }
   return getAxisRaw(*a);

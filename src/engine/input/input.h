@@ -21,7 +21,6 @@
 // as not pressed / 0; each is logged once, naming it.
 
 #include <memory>
-#include <set>
 #include <string>
 #include <string_view>
 
@@ -90,7 +89,8 @@ class InputService : public EngineService {
   std::optional<Key> key(std::string_view name) const;
   std::optional<InputButton> button(std::string_view name) const;
   bool mouseIndex(int button) const;
-  void reportOnce(const std::string& what) const;
+  // Each bad name or value is reported once in the runtime.
+  void reportOnce(std::string what) const;
 
   std::unique_ptr<InputSource> source_;
   InputState prev_, cur_;
@@ -98,7 +98,6 @@ class InputService : public EngineService {
   std::bitset<kInputButtonCount> buttonsBefore_, buttonsNow_;
   std::array<float, kAxisCount> axes_{};
   std::optional<Vec2> direction_;
-  mutable std::set<std::string> reported_;
 };
 
 // Adds the input service to `e` (once) and returns it.

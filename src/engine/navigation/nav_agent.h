@@ -68,9 +68,6 @@ class NavAgent : public Component {
   // Service side.
   int slot_ = -1;  // crowd index; -1: not on the mesh
   Vec3 written_;   // the position the service last gave the object
-  bool reportedNoMesh_ = false;
-  bool reportedOffMesh_ = false;
-  bool reportedBadTarget_ = false;
   bool registered_ = false;
 };
 

@@ -80,7 +80,6 @@ struct NavCore {
   std::vector<int> filterMasks;                      // crowd filter index -> area mask
   std::vector<std::unique_ptr<NavAgentRec>> agents;  // registered (enabled) agents
   std::vector<NavAgentRec*> bySlot;                  // crowd index -> record
-  bool reportedFilters = false;
 
   bool hasMesh() const { return data.mesh != nullptr; }
   // Nearest polygon to `p` on the masked areas, searching ever wider up to

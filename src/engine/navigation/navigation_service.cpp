@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "engine/core/log.h"
+#include "engine/core/report.h"
 #include "engine/navigation/nav_core.h"
 
 namespace eng {
@@ -69,10 +70,10 @@ int NavCore::filterFor(int areaMask) {
   for (size_t i = 0; i < filterMasks.size(); ++i)
     if (filterMasks[i] == areaMask) return static_cast<int>(i);
   if (filterMasks.size() >= DT_CROWD_MAX_QUERY_FILTER_TYPE) {
-    if (!reportedFilters)
-      logError("navigation: more than " + std::to_string(DT_CROWD_MAX_QUERY_FILTER_TYPE) +
-               " different agent area masks; the extra ones walk every area");
-    reportedFilters = true;
+    report({.module = "navigation",
+            .message = "more than " + std::to_string(DT_CROWD_MAX_QUERY_FILTER_TYPE) +
+                       " different agent area masks; the extra ones walk every area",
+            .once = {"navigation: area masks"}});
     return 0;
   }
   filterMasks.push_back(areaMask);
@@ -226,7 +227,8 @@ const NavBuildStats& NavigationService::rebuild() {
   for (auto& r : c.agents) {
     r->reinsertAt.reset();
     if (NavAgent* a = r->agent.get()) {
-      a->reportedNoMesh_ = a->reportedOffMesh_ = false;
+      forgetReport("NavAgent.noMesh", *a);
+      forgetReport("NavAgent.offMesh", *a);
       if (!c.hasMesh()) a->hasPath_ = false;
     }
   }
@@ -291,9 +293,11 @@ bool NavigationService::place(NavAgentRec& r, Vec3 at) {
   NavCore& c = *core_;
   NavAgent& a = *r.raw;
   if (!c.hasMesh()) {
-    if (!a.reportedNoMesh_)
-      logWarning("NavAgent on " + where(a) + ": the scene has no navigation mesh; the agent stays put");
-    a.reportedNoMesh_ = true;
+    report({.level = LogLevel::Warning,
+            .module = "NavAgent",
+            .place = "on " + where(a),
+            .message = "the scene has no navigation mesh; the agent stays put",
+            .once = onceKey("NavAgent.noMesh", a)});
     return false;
   }
   if (!finite(at)) return false;
@@ -304,10 +308,12 @@ bool NavigationService::place(NavAgentRec& r, Vec3 at) {
   dtPolyRef ref = 0;
   c.data.query->findNearestPoly(pos, kPlaceExtents, &filter, &ref, near);
   if (!ref) {
-    if (!a.reportedOffMesh_)
-      logWarning("NavAgent on " + where(a) + ": no navigation mesh near " + std::to_string(at.x) + ", " +
-                 std::to_string(at.y) + ", " + std::to_string(at.z) + "; the agent stays put");
-    a.reportedOffMesh_ = true;
+    report({.level = LogLevel::Warning,
+            .module = "NavAgent",
+            .place = "on " + where(a),
+            .message = "no navigation mesh near " + std::to_string(at.x) + ", " + std::to_string(at.y) + ", " +
+                       std::to_string(at.z) + "; the agent stays put",
+            .once = onceKey("NavAgent.offMesh", a)});
     return false;
   }
   int filterIdx = c.filterFor(a.areaMask);
@@ -320,7 +326,8 @@ bool NavigationService::place(NavAgentRec& r, Vec3 at) {
   c.bySlot[static_cast<size_t>(slot)] = &r;
   a.slot_ = slot;
   a.written_ = a.object().position();
-  a.reportedNoMesh_ = a.reportedOffMesh_ = false;
+  forgetReport("NavAgent.noMesh", a);
+  forgetReport("NavAgent.offMesh", a);
   return true;
 }
 
@@ -344,10 +351,11 @@ void NavigationService::placeWaiting() {
 
 bool NavigationService::requestDestination(NavAgent& a, Vec3 target) {
   if (!finite(target)) {
-    if (!a.reportedBadTarget_)
-      logError("NavAgent on " + where(a) + ": destination " + std::to_string(target.x) + ", " +
-               std::to_string(target.y) + ", " + std::to_string(target.z) + " is not a point; ignored");
-    a.reportedBadTarget_ = true;
+    report({.module = "NavAgent",
+            .place = "on " + where(a),
+            .message = "destination " + std::to_string(target.x) + ", " + std::to_string(target.y) + ", " +
+                       std::to_string(target.z) + " is not a point; ignored",
+            .once = onceKey("NavAgent.target", a)});
     return false;
   }
   NavCore& c = *core_;

@@ -7,6 +7,7 @@
 
 #include "engine/core/assert.h"
 #include "engine/core/log.h"
+#include "engine/core/report.h"
 #include "engine/time/time.h"
 
 namespace eng::detail {
@@ -159,7 +160,7 @@ void PhysicsCore::addBody(Rigidbody& rb) {
   if (rb.rec_) return;
   SceneObject& o = rb.object();
   if (bodyByObject.count(&o)) {
-    logError("physics: a second Rigidbody on " + where(rb) + " is ignored");
+    report({.module = "physics", .message = "a second Rigidbody on " + where(rb) + " is ignored"});
     return;
   }
   auto rec = std::make_unique<BodyRec>();
@@ -182,8 +183,9 @@ void PhysicsCore::addBody(Rigidbody& rb) {
   if (finite(b.lastPos) && finite(b.lastRot)) {
     t = poseOf(b.lastPos, b.lastRot);
   } else {
-    logError("physics: Rigidbody on " + where(rb) + " has a non-finite pose; placed at the origin");
-    b.badPoseReported = true;
+    report({.module = "physics",
+            .message = "Rigidbody on " + where(rb) + " has a non-finite pose; placed at the origin",
+            .once = onceKey("physics.pose", rb)});
   }
   b.body->setWorldTransform(t);
   b.body->setInterpolationWorldTransform(t);
@@ -253,16 +255,20 @@ void PhysicsCore::removeBody(Rigidbody& rb) {
   }
   bodyByObject.erase(&rb.object());
   rb.rec_ = nullptr;
+  // A body that comes back is news again.
+  forgetReport("physics.pose", rb);
   eraseSlot(bodies, b.slot);
 }
 
 void PhysicsCore::reportBadSettings(const BodyRec& b, bool mass, bool drag, bool angularDrag) const {
+  // The object's name is built only for a report: this runs for every new body.
+  auto body = [&] { return "Rigidbody on " + where(*b.rb); };
   if (mass && safeMass(b.mass) != b.mass)
-    logError("physics: Rigidbody on " + where(*b.rb) + " has mass " + str(b.mass) + "; mass must be positive, using 1");
+    report({.module = "physics", .message = body() + " has mass " + str(b.mass) + "; mass must be positive, using 1"});
   if (drag && safeDrag(b.drag) != b.drag && b.drag != 0)
-    logError("physics: Rigidbody on " + where(*b.rb) + " has drag " + str(b.drag) + "; using 0");
+    report({.module = "physics", .message = body() + " has drag " + str(b.drag) + "; using 0"});
   if (angularDrag && safeDrag(b.angularDrag) != b.angularDrag && b.angularDrag != 0)
-    logError("physics: Rigidbody on " + where(*b.rb) + " has angularDrag " + str(b.angularDrag) + "; using 0");
+    report({.module = "physics", .message = body() + " has angularDrag " + str(b.angularDrag) + "; using 0"});
 }
 
 btVector3 PhysicsCore::inertiaOf(const BodyRec& b, float mass) const {
@@ -402,13 +408,14 @@ void PhysicsCore::syncBody(BodyRec& b) {
   Vec3 tp = b.movePos.value_or(p);
   Quat tq = b.moveRot.value_or(q);
   if (!finite(tp) || !finite(tq)) {
-    if (!b.badPoseReported) logError("physics: Rigidbody on " + where(*b.rb) + " was given a non-finite pose; ignored");
-    b.badPoseReported = true;
+    report({.module = "physics",
+            .message = "Rigidbody on " + where(*b.rb) + " was given a non-finite pose; ignored",
+            .once = onceKey("physics.pose", *b.rb)});
     b.movePos.reset();
     b.moveRot.reset();
     return;
   }
-  b.badPoseReported = false;
+  forgetReport("physics.pose", *b.rb);
   const btTransform t = poseOf(tp, tq.normalized());
   if (move && b.isKinematic) {
     // Travels during the step: Bullet derives the velocity that pushes
@@ -476,6 +483,7 @@ void PhysicsCore::removeCollider(Collider& col) {
   if (c.waiting) std::erase(toAttach, &c);
   colliderById.erase(c.id);
   col.rec_ = nullptr;
+  forgetReport("physics.pose", col);
   eraseSlot(colliders, c.slot);
 }
 
@@ -498,7 +506,7 @@ void PhysicsCore::rebuildShape(ColliderRec& c) {
                      : s.kind == ColliderShape::Kind::Sphere ? "SphereCollider"
                                                              : "CapsuleCollider";
   auto report = [&](const std::string& what) {
-    logError(std::string("physics: ") + kind + " on " + where(col) + " " + what);
+    eng::report({.module = "physics", .message = std::string(kind) + " on " + where(col) + " " + what});
   };
 
   switch (s.kind) {
@@ -607,10 +615,10 @@ void PhysicsCore::attach(ColliderRec& c) {
   c.lastObjRot = o.rotation();
   if (b) c.lastBodyPose = b->body->getWorldTransform();
   btTransform t = btTransform::getIdentity();
-  if (!ownPose(c, t) && !c.badPoseReported) {
-    logError("physics: collider on " + where(col) + " has a non-finite pose; placed at the origin");
-    c.badPoseReported = true;
-  }
+  if (!ownPose(c, t))
+    report({.module = "physics",
+            .message = "collider on " + where(col) + " has a non-finite pose; placed at the origin",
+            .once = onceKey("physics.pose", col)});
   c.ownObject->setWorldTransform(t);
   c.ownObject->setInterpolationWorldTransform(t);
   c.lastPose = t;
@@ -667,11 +675,12 @@ void PhysicsCore::syncCollider(ColliderRec& c) {
     if (c.body) c.lastBodyPose = c.body->body->getWorldTransform();
     btTransform t;
     if (!ownPose(c, t)) {
-      if (!c.badPoseReported) logError("physics: collider on " + where(col) + " was given a non-finite pose; ignored");
-      c.badPoseReported = true;
+      report({.module = "physics",
+              .message = "collider on " + where(col) + " was given a non-finite pose; ignored",
+              .once = onceKey("physics.pose", col)});
       return;
     }
-    c.badPoseReported = false;
+    forgetReport("physics.pose", col);
     if (t == c.lastPose) return;
     c.ownObject->setWorldTransform(t);
     c.ownObject->setInterpolationWorldTransform(t);
@@ -714,7 +723,7 @@ void PhysicsCore::addVehicle(WheeledVehicle& v) {
   r.slot = vehicles.size();
   if (auto it = bodyByObject.find(&v.object()); it != bodyByObject.end()) {
     if (it->second->vehicle) {
-      logError("physics: a second WheeledVehicle on " + where(v) + " is ignored");
+      report({.module = "physics", .message = "a second WheeledVehicle on " + where(v) + " is ignored"});
       return;
     }
     r.body = it->second;
@@ -731,6 +740,8 @@ void PhysicsCore::removeVehicle(WheeledVehicle& v) {
   dropVehicle(*r);
   if (r->body) r->body->vehicle = nullptr;
   v.rec_ = nullptr;
+  forgetReport("physics.vehicleInput", v);
+  forgetReport("physics.vehicleBody", v);
   eraseSlot(vehicles, r->slot);
 }
 
@@ -750,18 +761,18 @@ void PhysicsCore::buildVehicle(VehicleRec& v) {
   v.bt->setCoordinateSystem(0, 1, 2);
   for (size_t i = 0; i < car.wheels.size(); ++i) {
     WheelSettings w = car.wheels[i];
-    const std::string at = "physics: WheeledVehicle on " + where(car) + " wheel " + std::to_string(i) + ": ";
+    const std::string at = "WheeledVehicle on " + where(car) + " wheel " + std::to_string(i);
     auto atLeast0 = [&](float& x, const char* name) {
       if (x >= 0 && std::isfinite(x)) return;
-      logError(at + name + " " + str(x) + " must not be negative; using 0");
+      report({.module = "physics", .place = at, .message = name + (" " + str(x)) + " must not be negative; using 0"});
       x = 0;
     };
     if (!(w.radius > 0) || !std::isfinite(w.radius)) {
-      logError(at + "radius " + str(w.radius) + " must be positive; using 0.4");
+      report({.module = "physics", .place = at, .message = "radius " + str(w.radius) + " must be positive; using 0.4"});
       w.radius = 0.4f;
     }
     if (!finite(w.connectionPoint)) {
-      logError(at + "connectionPoint must be finite; using (0, 0, 0)");
+      report({.module = "physics", .place = at, .message = "connectionPoint must be finite; using (0, 0, 0)"});
       w.connectionPoint = Vec3::zero();
     }
     atLeast0(w.suspensionRestLength, "suspensionRestLength");
@@ -789,15 +800,15 @@ void PhysicsCore::pushVehicleInputs(VehicleRec& v) {
   WheeledVehicle& car = *v.vehicle;
   float force = car.engineForce, brake = car.brake, steer = car.steering;
   if (!std::isfinite(force) || !std::isfinite(brake) || !std::isfinite(steer) || brake < 0) {
-    if (!v.badInputReported)
-      logError("physics: WheeledVehicle on " + where(car) + " has engineForce " + str(force) + ", brake " + str(brake) +
-               ", steering " + str(steer) + "; non-finite values count as 0, brake as at least 0");
-    v.badInputReported = true;
+    report({.module = "physics",
+            .message = "WheeledVehicle on " + where(car) + " has engineForce " + str(force) + ", brake " + str(brake) +
+                       ", steering " + str(steer) + "; non-finite values count as 0, brake as at least 0",
+            .once = onceKey("physics.vehicleInput", car)});
     if (!std::isfinite(force)) force = 0;
     if (!std::isfinite(brake) || brake < 0) brake = 0;
     if (!std::isfinite(steer)) steer = 0;
   } else {
-    v.badInputReported = false;
+    forgetReport("physics.vehicleInput", car);
   }
   int driven = 0;
   for (const WheelSettings& w : v.built) driven += w.driven ? 1 : 0;
@@ -857,12 +868,12 @@ void PhysicsCore::sync() {
   for (auto& vp : vehicles) {
     VehicleRec& v = *vp;
     if (!v.body) {
-      if (!v.missingBodyReported)
-        logError("physics: WheeledVehicle on " + where(*v.vehicle) + " needs a Rigidbody on the same object");
-      v.missingBodyReported = true;
+      report({.module = "physics",
+              .message = "WheeledVehicle on " + where(*v.vehicle) + " needs a Rigidbody on the same object",
+              .once = onceKey("physics.vehicleBody", *v.vehicle)});
       continue;
     }
-    v.missingBodyReported = false;
+    forgetReport("physics.vehicleBody", *v.vehicle);
     if (v.bt && v.built != v.vehicle->wheels) dropVehicle(v);
     if (!v.bt && !v.vehicle->wheels.empty()) buildVehicle(v);
     if (v.bt) pushVehicleInputs(v);

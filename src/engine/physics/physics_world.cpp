@@ -2,10 +2,10 @@
 #include <cmath>
 
 #include "engine/core/assert.h"
-#include "engine/core/log.h"
+#include "engine/core/report.h"
 #include "engine/data/internal/scene_builder.h"
-#include "engine/physics/physics.h"
 #include "engine/physics/internal/physics_core.h"
+#include "engine/physics/physics.h"
 
 namespace eng {
 
@@ -21,7 +21,7 @@ Vec3 PhysicsWorld::gravity() const { return fromBt(core_->world.getGravity()); }
 
 void PhysicsWorld::setGravity(Vec3 g) {
   if (!detail::finite(g)) {
-    logError("physics: setGravity needs a finite vector; gravity unchanged");
+    report({.module = "physics", .message = "setGravity needs a finite vector; gravity unchanged"});
     return;
   }
   core_->checkNotStepping("gravity changed during the simulation step");
@@ -32,8 +32,9 @@ void PhysicsWorld::setGravity(Vec3 g) {
 
 void PhysicsWorld::setLayersCollide(int a, int b, bool collide) {
   if (a < 0 || a > 31 || b < 0 || b > 31) {
-    logError("physics: setLayersCollide(" + std::to_string(a) + ", " + std::to_string(b) +
-             "): layers are 0..31; nothing changed");
+    report({.module = "physics",
+            .message = "setLayersCollide(" + std::to_string(a) + ", " + std::to_string(b) +
+                       "): layers are 0..31; nothing changed"});
     return;
   }
   core_->checkNotStepping("the layer matrix changed during the simulation step");
@@ -130,7 +131,8 @@ struct RayCollector : btCollisionWorld::RayResultCallback {
 bool checkRay(Vec3 origin, Vec3 dir, float maxDistance, const char* what) {
   if (detail::finite(origin) && detail::finite(dir) && dir.sqrLength() > 1e-12f && !std::isnan(maxDistance))
     return true;
-  logError(std::string("physics: ") + what + " needs a finite origin, a non-zero direction and a distance; no hit");
+  report({.module = "physics",
+          .message = std::string(what) + " needs a finite origin, a non-zero direction and a distance; no hit"});
   return false;
 }
 
@@ -237,7 +239,8 @@ std::vector<Collider*> overlapShape(detail::PhysicsCore& core, btCollisionShape&
 
 std::vector<Collider*> PhysicsWorld::overlapSphere(Vec3 centre, float radius, int layerMask, bool hitTriggers) {
   if (!detail::finite(centre) || !std::isfinite(radius) || radius < 0) {
-    logError("physics: overlapSphere needs a finite centre and a radius of at least 0; nothing found");
+    report({.module = "physics",
+            .message = "overlapSphere needs a finite centre and a radius of at least 0; nothing found"});
     return {};
   }
   // A zero radius is a point test; Bullet needs some size to work with.
@@ -250,7 +253,8 @@ std::vector<Collider*> PhysicsWorld::overlapBox(Vec3 centre, Vec3 halfExtents, Q
   if (!detail::finite(centre) || !detail::finite(halfExtents) || halfExtents.x < 0 || halfExtents.y < 0 ||
       halfExtents.z < 0 || !std::isfinite(rotation.x) || !std::isfinite(rotation.y) || !std::isfinite(rotation.z) ||
       !std::isfinite(rotation.w)) {
-    logError("physics: overlapBox needs a finite centre and rotation and half extents of at least 0; nothing found");
+    report({.module = "physics",
+            .message = "overlapBox needs a finite centre and rotation and half extents of at least 0; nothing found"});
     return {};
   }
   // No margin: a box query touches what the box itself touches.

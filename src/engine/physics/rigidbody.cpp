@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "engine/core/log.h"
+#include "engine/core/report.h"
 #include "engine/physics/internal/physics_core.h"
 
 namespace eng {
@@ -34,7 +34,9 @@ Vec3 Rigidbody::velocity() const { return rec_ ? detail::fromBt(rec_->body->getL
 
 void Rigidbody::setVelocity(Vec3 v) {
   if (!detail::finite(v)) {
-    logError("physics: Rigidbody on " + detail::where(*this) + ": a non-finite velocity is ignored");
+    report({.module = "physics",
+            .place = "Rigidbody on " + detail::where(*this),
+            .message = "a non-finite velocity is ignored"});
     return;
   }
   velocity_ = v;
@@ -51,7 +53,9 @@ Vec3 Rigidbody::angularVelocity() const {
 
 void Rigidbody::setAngularVelocity(Vec3 w) {
   if (!detail::finite(w)) {
-    logError("physics: Rigidbody on " + detail::where(*this) + ": a non-finite angular velocity is ignored");
+    report({.module = "physics",
+            .place = "Rigidbody on " + detail::where(*this),
+            .message = "a non-finite angular velocity is ignored"});
     return;
   }
   angularVelocity_ = w;
@@ -66,7 +70,9 @@ void Rigidbody::addForce(Vec3 force) { addForce(force, ForceMode::Force); }
 
 btRigidBody* Rigidbody::bodyToPush(Vec3 push, const char* what) {
   if (!detail::finite(push)) {
-    logError("physics: Rigidbody on " + detail::where(*this) + ": a non-finite " + what + " is ignored");
+    report({.module = "physics",
+            .place = "Rigidbody on " + detail::where(*this),
+            .message = std::string("a non-finite ") + what + " is ignored"});
     return nullptr;
   }
   if (!rec_) return nullptr;
@@ -130,8 +136,9 @@ void Rigidbody::addExplosionForce(float power, Vec3 centre, float radius, float 
 void Rigidbody::addExplosionForce(float power, Vec3 centre, float radius, float upwardsModifier, ForceMode mode) {
   if (!std::isfinite(power) || !detail::finite(centre) || !std::isfinite(radius) || !std::isfinite(upwardsModifier) ||
       radius < 0) {
-    logError("physics: Rigidbody on " + detail::where(*this) +
-             ": addExplosionForce needs finite values and a radius of at least 0; ignored");
+    report({.module = "physics",
+            .place = "Rigidbody on " + detail::where(*this),
+            .message = "addExplosionForce needs finite values and a radius of at least 0; ignored"});
     return;
   }
   if (!rec_ || rec_->isKinematic) return;
@@ -149,7 +156,9 @@ void Rigidbody::addExplosionForce(float power, Vec3 centre, float radius, float 
 
 void Rigidbody::movePosition(Vec3 position) {
   if (!detail::finite(position)) {
-    logError("physics: Rigidbody on " + detail::where(*this) + ": movePosition to a non-finite point is ignored");
+    report({.module = "physics",
+            .place = "Rigidbody on " + detail::where(*this),
+            .message = "movePosition to a non-finite point is ignored"});
     return;
   }
   if (rec_) rec_->movePos = position;
@@ -157,7 +166,9 @@ void Rigidbody::movePosition(Vec3 position) {
 
 void Rigidbody::moveRotation(Quat rotation) {
   if (!detail::finite(rotation) || Quat::dot(rotation, rotation) < 1e-12f) {
-    logError("physics: Rigidbody on " + detail::where(*this) + ": moveRotation needs a finite, non-zero rotation");
+    report({.module = "physics",
+            .place = "Rigidbody on " + detail::where(*this),
+            .message = "moveRotation needs a finite, non-zero rotation"});
     return;
   }
   if (rec_) rec_->moveRot = rotation.normalized();

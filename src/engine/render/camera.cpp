@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "engine/core/log.h"
+#include "engine/core/report.h"
 #include "engine/engine.h"
 #include "engine/render/render_service.h"
 
@@ -37,12 +37,13 @@ Camera::Projection Camera::projection() const {
     bad += " farClip " + num(p.farClip) + " (not beyond nearClip)";
     p.farClip = p.nearClip + kDefaultFarClip;
   }
-  if (bad.empty()) {
-    reportedBadSettings_ = false;
-  } else if (!reportedBadSettings_) {
-    reportedBadSettings_ = true;
-    logError("Camera " + object().path() + ":" + bad + "; using defaults for those");
-  }
+  if (bad.empty())
+    forgetReport("Camera.settings", *this);
+  else
+    report({.module = "Camera",
+            .place = object().path(),
+            .message = bad.substr(1) + "; using defaults for those",
+            .once = onceKey("Camera.settings", *this)});
   p.tanHalfFov = std::tan(fov * 0.5f * mathf::kDeg2Rad);
   return p;
 }

@@ -67,7 +67,6 @@ class Camera : public Component {
   // The settings in use: out-of-range ones are replaced by the defaults,
   // logged once until they are valid again.
   Projection projection() const;
-  mutable bool reportedBadSettings_ = false;
 };
 
 // The first enabled Camera on an active object tagged "MainCamera"; null when

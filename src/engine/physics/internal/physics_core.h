@@ -67,7 +67,6 @@ struct ColliderRec {
   Quat lastObjRot;
   btTransform lastBodyPose;
   int lastLayer = 0;
-  bool badPoseReported = false;
 };
 
 struct BodyRec {
@@ -92,7 +91,6 @@ struct BodyRec {
   int lastLayer = 0;
   std::optional<Vec3> movePos;
   std::optional<Quat> moveRot;
-  bool badPoseReported = false;
   VehicleRec* vehicle = nullptr;
 };
 
@@ -107,8 +105,6 @@ struct VehicleRec {
   std::unique_ptr<VehicleRaycaster> raycaster;
   std::unique_ptr<btRaycastVehicle> bt;
   std::vector<WheelSettings> built;
-  bool missingBodyReported = false;
-  bool badInputReported = false;
 };
 
 // Fixed steps a solid pair may miss its contact points before it ends.
