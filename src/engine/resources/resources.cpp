@@ -1,7 +1,9 @@
 #include "engine/resources/resources.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -36,6 +38,15 @@ float num(const json& x) {
   if (!x.is_number() || !std::isfinite(x.get<double>()) || std::fabs(x.get<double>()) > 3.4e38)
     throw json::type_error::create(302, "expected a number that fits a float, found " + dataExcerpt(x.dump()), &x);
   return static_cast<float>(x.get<double>());
+}
+
+// A size in pixels from the manifest: a whole number from 0 up that fits an
+// int (a larger or fractional number would convert wrongly, or undefinedly).
+int pixels(const json& x) {
+  // (An unsigned number beyond int64 reads as negative here: refused too.)
+  if (!x.is_number_integer() || x.get<int64_t>() < 0 || x.get<int64_t>() > INT32_MAX)
+    throw json::type_error::create(302, "expected a whole number of pixels, found " + dataExcerpt(x.dump()), &x);
+  return static_cast<int>(x.get<int64_t>());
 }
 
 // Resource names are looked up below the resource root only.
@@ -130,8 +141,8 @@ void Resources::loadManifest() {
     if (textures_.count(n)) return;
     auto t = std::make_shared<Texture>();
     t->name = n;
-    t->width = v.value("width", 0);
-    t->height = v.value("height", 0);
+    t->width = v.contains("width") ? pixels(v["width"]) : 0;
+    t->height = v.contains("height") ? pixels(v["height"]) : 0;
     textures_[n] = t;
   });
   section("meshes", [&](const std::string& n, const json&) {

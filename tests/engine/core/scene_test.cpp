@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "engine/core/log.h"
 #include "engine/core/recorder.h"
 #include "engine/data/internal/scene_builder.h"
 
@@ -174,6 +175,26 @@ INSTANTIATE_TEST_SUITE_P(
         if (c == ' ') c = '_';
       return n;
     });
+
+TEST_F(Scenes, ManifestEntriesThatDoNotFitAreRefusedOneByOne) {
+  // A size beyond int was converted undefinedly (found by the fuzz target).
+  write("res/assets.json", R"({"textures": {
+      "Good": {"width": 512, "height": 256}, "Huge": {"width": 1e300}, "Wide": {"width": 3000000000},
+      "Half": {"height": 2.5}, "Negative": {"width": -4}, "Named": {"width": "wide"}, "Plain": {}}})");
+  auto good = resources().texture("Good");
+  ASSERT_NE(good, nullptr);
+  EXPECT_EQ(good->width, 512);
+  EXPECT_EQ(good->height, 256);
+  ASSERT_NE(resources().texture("Plain"), nullptr);
+  EXPECT_EQ(resources().texture("Plain")->width, 0);
+  for (const char* bad : {"Huge", "Wide", "Half", "Negative", "Named"}) {
+    EXPECT_EQ(resources().texture(bad), nullptr) << bad;
+    int named = 0;
+    for (const LogLine& l : log().lines())
+      named += l.text.find(std::string("/textures/") + bad + ": ") != std::string::npos;
+    EXPECT_EQ(named, 1) << bad << " is reported once, by name";
+  }
+}
 
 TEST_F(Scenes, MissingSceneIsAnErrorNotACrash) {
   auto r = e.loadSceneNow("../First");
