@@ -1,9 +1,20 @@
 // A fight run headless: one player against N awake enemies, all with physics
-// bodies, for 60 s of game time (3600 frames). Reports the wall time per
-// fight, the ratio of game time to wall time, and the cost per unit per
-// frame.
+// bodies, for 60 s of game time (3600 frames). Reports, per fight size:
+//   Time                the wall time of the 60 s of game time;
+//   realtime_ratio      game time / wall time (the goal: 1000 at 30 enemies);
+//   ns_per_unit_frame   wall time / (units x frames), flat when the cost grows
+//                       linearly with the number of units;
+//   hits_on_player      enemy hits that landed in the minute (the fight is
+//                       really fought: the same work at every change).
+//
+// Run it pinned to one core so that the figures compare:
+//   taskset -c 5 build/bench/bench_brawler_fight
+// The context line "cpus" says where it ran ("pinned" or "NOT pinned").
 
 #include <benchmark/benchmark.h>
+#include <sched.h>
+
+#include <string>
 
 #include "engine/engine.h"
 #include "engine/physics/physics.h"
@@ -11,18 +22,26 @@
 #include "packages/brawler/enemy_ai.h"
 #include "packages/brawler/health.h"
 #include "packages/brawler/input_manager.h"
+#include <cstdlib>
+#include <cstdio>
+#include "packages/brawler/unit.h"
+static bool knob(const char*n){const char*v=getenv(n);return v&&*v=='1';}
 
 namespace {
 
 constexpr int kFrames = 3600;  // 60 s at 60 frames per second
+constexpr int32_t kPlayerHealth = 2000000000;
+constexpr int32_t kThugDamage = 8;  // Fighting/Enemies/Thug's one attack
 
 void BM_Fight(benchmark::State& state) {
   const int enemies = static_cast<int>(state.range(0));
   game::registerModules();
+  double hits = 0;
   for (auto _ : state) {
     state.PauseTiming();
     auto e = std::make_unique<eng::Engine>();
     game::installModules(*e);
+    if (knob("EE0")) e->service<eng::PhysicsWorld>()->setLayersCollide(brawler::kEnemyLayer, brawler::kEnemyLayer, false);
     eng::SceneObject& floor = e->createObject("Ground");
     floor.setLayer(10);
     floor.setPosition({0, -0.5f, 0});
@@ -32,7 +51,7 @@ void BM_Fight(benchmark::State& state) {
     eng::SceneObject* p =
         e->spawn(*eng::resources().getTemplate("Fighting/Fighters/DefaultFighter"), {}, eng::Quat::identity());
     auto* h = p->getComponent<brawler::Health>();
-    h->maxHealth = h->currentHealth = 2000000000;  // the fight lasts the whole minute
+    h->maxHealth = h->currentHealth = kPlayerHealth;  // the fight lasts the whole minute
     auto enemy = eng::resources().getTemplate("Fighting/Enemies/Thug");
     for (int i = 0; i < enemies; ++i) {
       const float side = i % 2 ? 1.f : -1.f;
@@ -42,22 +61,44 @@ void BM_Fight(benchmark::State& state) {
       auto* ai = o->getComponent<brawler::EnemyAI>();
       ai->sightDistance = 1000;
       ai->Wake();
+      if (knob("NOAI")) ai->enableAI = false;
+      if (knob("CENTER")) o->getComponent<eng::CapsuleCollider>()->center = {0,0,0};
     }
     state.ResumeTiming();
     e->runFrames(kFrames);
+    if (knob("DUMP")) { for (auto* o : e->findAllWithTag("Enemy")) std::printf("%s %.2f %.2f %.2f st=%d\n", o->name().c_str(), o->position().x, o->position().y, o->position().z, (int)o->getComponent<brawler::UnitState>()->currentState); std::printf("player %.2f %.2f %.2f\n", p->position().x,p->position().y,p->position().z);}
     state.PauseTiming();
+    hits += static_cast<double>(kPlayerHealth - h->currentHealth) / kThugDamage;
     e.reset();
     state.ResumeTiming();
   }
   const double units = enemies + 1;
-  state.counters["realtime_ratio"] =
-      benchmark::Counter(60.0 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  const auto n = static_cast<double>(state.iterations());
+  state.counters["realtime_ratio"] = benchmark::Counter(60.0 * n, benchmark::Counter::kIsRate);
   state.counters["ns_per_unit_frame"] =
-      benchmark::Counter(static_cast<double>(state.iterations()) * kFrames * units * 1e-9,
-                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+      benchmark::Counter(n * kFrames * units * 1e-9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["hits_on_player"] = hits / n;
 }
 BENCHMARK(BM_Fight)->Arg(10)->Arg(30)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// Where the run may go: one core ("pinned"), or several.
+std::string cpuContext() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) != 0) return "unknown";
+  std::string list;
+  for (int c = 0; c < CPU_SETSIZE; ++c)
+    if (CPU_ISSET(c, &set)) list += (list.empty() ? "" : ",") + std::to_string(c);
+  return list + (CPU_COUNT(&set) == 1 ? " (pinned)" : " (NOT pinned: run with taskset -c N)");
+}
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::AddCustomContext("cpus", cpuContext());
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

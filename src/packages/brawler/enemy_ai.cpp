@@ -1,17 +1,82 @@
 #include "packages/brawler/enemy_ai.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "engine/engine.h"
 #include "engine/physics/collider.h"
 #include "packages/brawler/audio_player.h"
 #include "packages/brawler/events.h"
+#include "packages/brawler/instances.h"
 
 namespace brawler {
 
 namespace {
 // How far apart on z an enemy may stand and still attack.
 constexpr float kLineTolerance = 0.4f;
+// How far short of an ally in its way an approaching enemy stops.
+constexpr float kQueueGap = 0.1f;
+
+// Where the living enemies stand this frame, ordered by x, for the approach
+// rule of WalkTo; built at the first walk of a frame, so that each walk looks
+// only at its neighbours on x.
+struct Spot {
+  float x, z, r;
+  const EnemyAI* ai;
+};
+class Crowd : public eng::EngineService {
+ public:
+  ~Crowd() override;
+  uint64_t frame = UINT64_MAX;
+  std::vector<Spot> spots;
+  float widest = 0;
+};
+// One engine at a time: forgotten when it goes with its engine.
+Crowd* currentCrowd = nullptr;
+Crowd::~Crowd() {
+  if (currentCrowd == this) currentCrowd = nullptr;
+}
+
+// The unit's reach on the ground: its collider's radius (boxes: the larger
+// half side), 0 without one.
+float footprint(const eng::SceneObject& o, const eng::Collider* c) {
+  if (!c || !c->isEnabled()) return 0;
+  const eng::Vec3 s = o.lossyScale();
+  const float k = std::max(std::fabs(s.x), std::fabs(s.z));
+  const eng::ColliderShape sh = c->shape();
+  if (sh.kind != eng::ColliderShape::Kind::Box) return sh.radius * k;
+  return std::max(std::fabs(sh.size.x * s.x), std::fabs(sh.size.z * s.z)) * 0.5f;
+}
+
+Crowd& crowd() {
+  if (!currentCrowd) {
+    eng::Engine& e = eng::engine();
+    currentCrowd = e.service<Crowd>();
+    if (!currentCrowd) currentCrowd = &e.addService(std::make_unique<Crowd>());
+  }
+  Crowd& c = *currentCrowd;
+  const uint64_t frame = eng::gameTime().frameCount();
+  if (c.frame == frame) return c;
+  c.frame = frame;
+  c.spots.clear();
+  c.widest = 0;
+  static thread_local std::vector<EnemyAI*> all;
+  instances().found(all);
+  for (EnemyAI* ai : all) {
+    // The dead hold no one back, nor do the downed: a walker pushes past
+    // a body on the ground.
+    const UNITSTATE st = ai->state();
+    if (ai->isDead() || st == UNITSTATE::KNOCKDOWN || st == UNITSTATE::KNOCKDOWNGROUNDED || st == UNITSTATE::STANDUP)
+      continue;
+    const eng::Vec3 p = ai->object().position();
+    const float r = ai->footprint();
+    c.spots.push_back({p.x, p.z, r, ai});
+    c.widest = std::max(c.widest, r);
+  }
+  std::sort(c.spots.begin(), c.spots.end(), [](const Spot& a, const Spot& b) { return a.x < b.x; });
+  return c;
+}
 }  // namespace
 
 void EnemyAI::bind(eng::ClassBinder<EnemyAI>& b) {
@@ -34,6 +99,41 @@ void EnemyAI::bind(eng::ClassBinder<EnemyAI>& b) {
       .field("enemyDeathSFX", &EnemyAI::enemyDeathSFX)
       .op("Wake", &EnemyAI::Wake)
       .op("Death", &EnemyAI::Death);
+}
+
+void EnemyAI::created() {
+  UnitCombat::created();
+  collider_ = object().getComponent<eng::Collider>();
+  instances().add(*this);
+}
+
+float EnemyAI::footprint() const {
+  const eng::Collider* c = collider_.get();
+  if (!c) c = object().getComponent<eng::Collider>();
+  return brawler::footprint(object(), c);
+}
+
+bool EnemyAI::allyInTheWay(eng::Vec3 them, float dirX, float dirZ, float toGoal) const {
+  const Crowd& c = crowd();
+  const eng::Vec3 me = object().position();
+  const float mine = footprint();
+  const float reach = mine + c.widest + kQueueGap;
+  const float toThem = (me.x - them.x) * (me.x - them.x) + (me.z - them.z) * (me.z - them.z);
+  auto it =
+      std::lower_bound(c.spots.begin(), c.spots.end(), me.x - reach, [](const Spot& s, float x) { return s.x < x; });
+  for (; it != c.spots.end() && it->x <= me.x + reach; ++it) {
+    if (it->ai == this) continue;
+    const float dx = it->x - me.x, dz = it->z - me.z;
+    const float limit = mine + it->r + kQueueGap;
+    if (dx * dx + dz * dz > limit * limit) continue;
+    const float along = dx * dirX + dz * dirZ;
+    if (along <= 0 || along >= toGoal + it->r) continue;
+    // Only an ally already nearer the target holds one back, so two enemies
+    // never wait for each other.
+    const float allyToThem = (it->x - them.x) * (it->x - them.x) + (it->z - them.z) * (it->z - them.z);
+    if (allyToThem < toThem) return true;
+  }
+  return false;
 }
 
 void EnemyAI::started() {
@@ -96,6 +196,12 @@ void EnemyAI::WalkTo(float distance, float margin) {
     return;
   }
   const float len = std::sqrt(ex * ex + ez * ez);
+  // A crowd queues rather than shoves: an ally nearer the target and in the
+  // way holds the enemy where it stands.
+  if (allyInTheWay(them, ex / len, ez / len, len)) {
+    Idle();
+    return;
+  }
   const float vy = rb->velocity().y;
   rb->setVelocity({ex / len * walkSpeed, vy, ez / len * walkSpeed});
   setState(UNITSTATE::WALK);

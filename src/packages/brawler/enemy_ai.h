@@ -8,10 +8,13 @@
 //   attacks when `attackInterval` has passed since its last attack; else by
 //   `tactic`: ENGAGE walks to attack range (margin 0), the KEEP tactics
 //   walk to their range distance with `rangeMarging`, STANDSTILL stands.
+// A walk stops short of an ally that is nearer the target and in the way:
+// a crowd queues behind the ones in front instead of shoving them.
 // A dead enemy is removed `deathRemoveDelay` seconds after its death.
 
 #include <vector>
 
+#include "engine/physics/collider.h"
 #include "engine/reflect/class_info.h"
 #include "packages/brawler/unit.h"
 
@@ -61,6 +64,8 @@ class EnemyAI : public UnitCombat {
   // stands on; stands once within `margin` of it.
   void WalkTo(float distance, float margin);
   bool targetInAttackRange() const;
+  // How far the unit reaches on the ground (its collider's radius).
+  float footprint() const;
 
   // Wakes the enemy (its wave has started).
   void Wake();
@@ -68,6 +73,7 @@ class EnemyAI : public UnitCombat {
   void targetDied(eng::SceneObject& who);
   void Death();
 
+  void created() override;
   void started() override;
   void tick() override;
 
@@ -75,6 +81,10 @@ class EnemyAI : public UnitCombat {
 
  private:
   void decide();
+  // An ally nearer the target stands in the way of a walk from here in the
+  // direction (dirX, dirZ) towards a goal `toGoal` away.
+  bool allyInTheWay(eng::Vec3 them, float dirX, float dirZ, float toGoal) const;
+  eng::Ref<eng::Collider> collider_;
   double lastAttack_ = -1e9;
   size_t nextAttack_ = 0;
 };

@@ -26,7 +26,8 @@ float facingX(const eng::SceneObject& o) { return o.forward().x < 0 ? -1.f : 1.f
 
 void faceX(eng::SceneObject& o, float dirX) {
   if (dirX == 0) return;
-  const eng::Quat q = eng::Quat::euler(0, dirX > 0 ? 90.f : -90.f, 0);
+  static const eng::Quat faceLeft = eng::Quat::euler(0, 90.f, 0), faceRight = eng::Quat::euler(0, -90.f, 0);
+  const eng::Quat& q = dirX > 0 ? faceLeft : faceRight;
   // Units face a side every frame: a rotation already there (to the last
   // bits the physics writes back) is not set again, which would make the
   // physics take the body's pose afresh at every step.

@@ -150,3 +150,52 @@ TEST_F(BrawlerTest, ThePlayerWalksByScreenDirectionAndCannotPassALivingWavesArea
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(BrawlerTest, ACrowdQueuesBehindTheOneInFrontAndWalksOnPastTheDowned) {
+  PlayerCombat& p = player();
+  p.object().getComponent<Health>()->currentHealth = 100000;
+  EnemyAI& front = thug({-3, 0, 0}, true);
+  EnemyAI& back = thug({-4.5f, 0, 0}, true);
+  seconds(3);
+  const float fx = front.object().position().x, bx = back.object().position().x;
+  EXPECT_GE(-fx, 0.6f) << "the one in front is not shoved onto the player";
+  EXPECT_LE(-fx, 1.2f);
+  // Two capsules of radius 0.35 touch at 0.7: the one behind waits short of it.
+  EXPECT_GE(fx - bx, 0.75f);
+  EXPECT_LE(fx - bx, 0.85f);
+  EXPECT_EQ(st(back), UNITSTATE::IDLE);
+
+  DamageObject blow;
+  blow.damage = 1;
+  blow.knockDown = true;
+  blow.inflictor = &p.object();
+  front.Hit(blow);
+  e.runFrames(3);
+  ASSERT_EQ(st(front), UNITSTATE::KNOCKDOWN);
+  EXPECT_EQ(st(back), UNITSTATE::WALK) << "a downed ally holds no one back";
+}
+
+TEST_F(BrawlerTest, TheArenaLookupAnswersAsASceneWalkDoes) {
+  EXPECT_EQ(arenaBounds(), nullptr);
+  eng::SceneObject& hidden = e.createObject("Hidden");
+  hidden.setActive(false);
+  hidden.addComponent<ArenaBounds>();
+  eng::SceneObject& first = e.createObject("First");
+  auto& a = first.addComponent<ArenaBounds>();
+  eng::SceneObject& second = e.createObject("Second");
+  auto& b = second.addComponent<ArenaBounds>();
+  EXPECT_EQ(arenaBounds(), &a) << "scene order decides among several";
+  first.setActive(false);
+  EXPECT_EQ(arenaBounds(), &b);
+  b.setEnabled(false);
+  EXPECT_EQ(arenaBounds(), &b) << "a disabled component on an active object is still found";
+  e.remove(second);
+  e.runFrames(1);
+  EXPECT_EQ(arenaBounds(), nullptr);
+  hidden.setActive(true);
+  EXPECT_NE(arenaBounds(), nullptr) << "one created on activation is listed then";
+}
+
+}  // namespace
