@@ -49,7 +49,24 @@ TEST_F(WindowPlayTest, AFightIsReachedByMouseAndWonByKeyboard) {
   run("expect store.selectedlevel == 0");
   clickOn("Canvas/Fighter0");
   clickOn("Canvas/ContinueButton");
-  run("until scene.name == \"Game\" within 3\nframes 30\nexpect count tag Enemy >= 1");
+  run("until scene.name == \"Game\" within 3\n"
+      "until object:UI/Fader.Image.enabled == false within 3\nframes 1\nexpect count tag Enemy >= 1");
+
+  // The fighter is drawn where it stands, and the fighter's status panel
+  // (portrait, health) stays at the top, off the fight.
+  {
+    Frame f(front());
+    eng::Camera* cam = eng::mainCamera();
+    ASSERT_NE(cam, nullptr);
+    eng::SceneObject* player = session().engine().findWithTag("Player");
+    ASSERT_NE(player, nullptr);
+    eng::Vec3 p = cam->worldToScreenPoint(player->position() + eng::Vec3{0, 1, 0});
+    EXPECT_GT(f.count(Rect{p.x - 20, p.y - 40, 40, 80}, [](Rgb c) { return c.b > c.r + 60 && c.b > c.g + 40; }), 400)
+        << "the fighter is not drawn";
+    const UiElement& health = element("FightHUD/Panel/HealthBar");
+    EXPECT_GT(health.rect.y, f.height() * 0.6f);
+    EXPECT_FALSE(health.rect.contains(p.x, p.y));
+  }
 
   // The enemies come to the player; J punches. A tap (down and up before
   // the next frame) is one punch, as a quick key press is.

@@ -127,7 +127,7 @@ TEST_F(WindowTest, AFightShowsTheFightersWithTheirHealthBarsAboveThem) {
     eng::Vec3 p = cam->worldToScreenPoint(o.position() + eng::Vec3{0, 1, 0});
     return Rect{p.x - 20, p.y - 40, 40, 80};
   };
-  EXPECT_GT(f.count(around(*player), [](Rgb p) { return p.b > p.r + 40; }), 400) << "no player drawn";
+  EXPECT_GT(f.count(around(*player), [](Rgb p) { return p.b > p.r + 60 && p.b > p.g + 40; }), 400) << "no player drawn";
   EXPECT_GT(f.count(around(*thug), [](Rgb p) { return p.r > p.b + 30; }), 400) << "no enemy drawn";
   const UiElement& bar = element("Waves/Thug1/HealthBar");
   EXPECT_EQ(bar.kind, UiElement::Kind::Bar);
