@@ -1,5 +1,5 @@
-// Engine core costs: the frame loop, pending delayed calls and routines, and
-// loading a large JSON scene.
+// Engine core costs: hook dispatch against a bare virtual loop, delayed calls
+// that really fire, routines, and loading a large JSON scene.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
@@ -21,33 +21,92 @@ struct Spinner : ScriptComponent {
   static void bind(ClassBinder<Spinner>& b) { b.field("angle", &Spinner::angle).op("Ping", &Spinner::Ping); }
 };
 
-constexpr int kObjects = 10000;
+void perComponent(benchmark::State& st, int64_t n) {
+  st.counters["ns_per_component"] = benchmark::Counter(static_cast<double>(st.iterations()) * static_cast<double>(n),
+                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
 
+// The frame's `tick` dispatch over N components; its baseline is the bare
+// virtual loop below over the same components.
 void BM_FrameLoopTicking(benchmark::State& st) {
+  const int n = static_cast<int>(st.range(0));
   Engine e;
   classes().add<Spinner>("Spinner");
-  for (int i = 0; i < kObjects; ++i) e.createObject("o").addComponent<Spinner>();
+  for (int i = 0; i < n; ++i) e.createObject("o").addComponent<Spinner>();
   e.frame();
   for (auto _ : st) e.frame();
-  st.counters["ns_per_component"] =
-      benchmark::Counter(static_cast<double>(st.iterations()) * kObjects, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  perComponent(st, n);
 }
-BENCHMARK(BM_FrameLoopTicking)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FrameLoopTicking)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
 void BM_BareVirtualLoop(benchmark::State& st) {
-  // The same components, ticked by a plain loop of virtual calls.
+  const int n = static_cast<int>(st.range(0));
   Engine e;
   classes().add<Spinner>("Spinner");
   std::vector<Component*> v;
-  for (int i = 0; i < kObjects; ++i) v.push_back(&e.createObject("o").addComponent<Spinner>());
+  for (int i = 0; i < n; ++i) v.push_back(&e.createObject("o").addComponent<Spinner>());
   for (auto _ : st) {
     for (Component* c : v) c->tick();
     benchmark::ClobberMemory();
   }
-  st.counters["ns_per_component"] =
-      benchmark::Counter(static_cast<double>(st.iterations()) * kObjects, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  perComponent(st, n);
 }
-BENCHMARK(BM_BareVirtualLoop)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BareVirtualLoop)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
+// Each fired call schedules itself again one period later, so the pending
+// count stays at kPending and `due` calls fire in every frame.
+struct Pinger : ScriptComponent {
+  float period = 1;
+  int64_t fired = 0;
+  void Ping() {
+    ++fired;
+    scheduleCall("Ping", period);
+  }
+  static void bind(ClassBinder<Pinger>& b) { b.op("Ping", &Pinger::Ping); }
+};
+
+constexpr int kPending = 10000;
+constexpr int kPingers = 100;
+
+// A frame of the same engine with the same objects and no calls: what the
+// delayed-call figures are measured against.
+void BM_FrameWithoutCalls(benchmark::State& st) {
+  Engine e;
+  classes().add<Pinger>("Pinger");
+  for (int i = 0; i < kPingers; ++i) e.createObject("p").addComponent<Pinger>();
+  e.frame();
+  for (auto _ : st) e.frame();
+}
+BENCHMARK(BM_FrameWithoutCalls)->Unit(benchmark::kMicrosecond);
+
+void BM_DelayedCallsFiring(benchmark::State& st) {
+  const int due = static_cast<int>(st.range(0));
+  Engine e;
+  classes().add<Pinger>("Pinger");
+  std::vector<Pinger*> pingers;
+  const double dt = e.frameDuration();
+  const float period = static_cast<float>(dt * (kPending / due));
+  for (int i = 0; i < kPingers; ++i) {
+    pingers.push_back(&e.createObject("p").addComponent<Pinger>());
+    pingers.back()->period = period;
+  }
+  // Due times in the middle of frames, `due` of them in each.
+  for (int i = 0; i < kPending; ++i)
+    pingers[i % kPingers]->scheduleCall("Ping", static_cast<float>(dt * (i / due + 0.5)));
+  e.runFrames(kPending / due + 1);  // settle into the steady state
+  int64_t before = 0;
+  for (Pinger* p : pingers) before += p->fired;
+  for (auto _ : st) e.frame();
+  int64_t fired = -before;
+  for (Pinger* p : pingers) fired += p->fired;
+  st.counters["pending"] = static_cast<double>(e.pendingCallCount());
+  st.counters["fired_per_frame"] = static_cast<double>(fired) / static_cast<double>(st.iterations());
+  // Frame time per fired call (each fire also schedules one); subtract
+  // BM_FrameWithoutCalls / due for the calls alone.
+  st.counters["ns_per_call"] =
+      benchmark::Counter(static_cast<double>(fired), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_DelayedCallsFiring)->Arg(1)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 struct Sleeper : ScriptComponent {
   TimedRoutine nap() { co_await waitSeconds(1e6f); }
@@ -59,7 +118,7 @@ void BM_PendingCallsAndRoutines(benchmark::State& st) {
   auto& host = e.createObject("host");
   auto& s = host.addComponent<Spinner>();
   auto& sl = host.addComponent<Sleeper>();
-  for (int i = 0; i < kObjects; ++i) {
+  for (int i = 0; i < kPending; ++i) {
     s.scheduleCall("Ping", 1e6f);
     sl.startRoutine(sl.nap());
   }

@@ -48,7 +48,11 @@ Engine::~Engine() {
   store_->save();
   for (auto& r : routines_) r.handle.destroy();
   routines_.clear();
+  // Components that outlive the engine (never in its world) forget its calls.
+  for (auto& k : calls_)
+    if (Component* c = k.target.get()) c->firstCall_ = -1;
   calls_.clear();
+  callHeap_.clear();
   for (auto& s : services_) s.service->reset();
   services_.clear();
   setStoreErrorSink(nullptr);
@@ -211,64 +215,209 @@ void Engine::runFixedSteps() {
 }
 
 void Engine::scheduleCall(Component& c, const std::string& op, float delay, float interval) {
-  if (!c.class_ || !c.class_->operation(op, 0)) {
+  const OperationInfo* info = c.class_ ? c.class_->operation(op, 0) : nullptr;
+  if (!info) {
     logError("scheduleCall: " + (c.class_ ? c.class_->name : std::string("?")) + " has no operation \"" + op +
              "\" without arguments");
     return;
   }
   double due = time_.now_ + std::max(0.0f, delay);
-  if (calls_.empty() || due < nextCallDue_) nextCallDue_ = due;
-  calls_.push_back({Ref<Component>(&c), op, due, interval, callSeq_++});
+  if (!(due > 0)) due = 0;  // no -0 or NaN in the heap's key
+  const uint32_t slot = newCallSlot();
+  Call& k = calls_[slot];
+  k.target = Ref<Component>(&c);
+  k.op = info;
+  k.due = due;
+  k.interval = interval;
+  k.seq = callSeq_++;
+  k.cancelled = false;
+  k.prev = -1;
+  k.next = c.firstCall_;
+  if (c.firstCall_ >= 0) calls_[c.firstCall_].prev = static_cast<int32_t>(slot);
+  c.firstCall_ = static_cast<int32_t>(slot);
+  ++liveCalls_;
+  callHeap_.push({std::bit_cast<uint64_t>(due), k.seq, slot});
+}
+
+void Engine::CallHeap::push(const CallEntry& e) {
+  size_t i = v_.size();
+  v_.push_back(e);
+  const auto key = e.key();
+  while (i > 0) {
+    const size_t parent = (i - 1) / 4;
+    if (v_[parent].key() <= key) break;
+    v_[i] = v_[parent];
+    i = parent;
+  }
+  v_[i] = e;
+}
+
+Engine::CallEntry Engine::CallHeap::pop() {
+  const CallEntry out = v_.front();
+  v_.front() = v_.back();
+  v_.pop_back();
+  if (!v_.empty()) siftDown(0);
+  return out;
+}
+
+std::vector<Engine::CallEntry>& Engine::CallHeap::sortedEntries() {
+  std::sort(v_.begin(), v_.end(), [](const CallEntry& a, const CallEntry& b) { return a.key() < b.key(); });
+  return v_;
+}
+
+void Engine::renumberCalls() {
+  // Between batches (no call is held outside the heap), so renumbering in
+  // order keeps every (due, seq) order as it was.
+  uint32_t n = 0;
+  for (CallEntry& e : callHeap_.sortedEntries()) calls_[e.slot].seq = e.seq = n++;
+  callSeq_ = n;
+}
+
+void Engine::CallHeap::siftDown(size_t i) {
+  const size_t n = v_.size();
+  if (i >= n) return;
+  const CallEntry e = v_[i];
+  const auto key = e.key();
+  for (;;) {
+    const size_t first = 4 * i + 1;
+    if (first >= n) break;
+    size_t best = first;
+    auto bestKey = v_[first].key();
+    const size_t last = std::min(first + 4, n);
+    for (size_t c = first + 1; c < last; ++c) {
+      const auto k = v_[c].key();
+      const bool smaller = k < bestKey;
+      best = smaller ? c : best;
+      bestKey = smaller ? k : bestKey;
+    }
+    if (key <= bestKey) break;
+    v_[i] = v_[best];
+    i = best;
+  }
+  v_[i] = e;
+}
+
+uint32_t Engine::newCallSlot() {
+  if (!freeCalls_.empty()) {
+    uint32_t s = freeCalls_.back();
+    freeCalls_.pop_back();
+    return s;
+  }
+  calls_.emplace_back();
+  return static_cast<uint32_t>(calls_.size() - 1);
+}
+
+void Engine::freeCallSlot(uint32_t slot) {
+  Call& k = calls_[slot];
+  if (k.cancelled)
+    --cancelledCalls_;
+  else
+    --liveCalls_;
+  k.target.reset();
+  k.cancelled = false;
+  freeCalls_.push_back(slot);
+}
+
+void Engine::unlinkCall(uint32_t slot, Component& c) {
+  Call& k = calls_[slot];
+  if (k.prev >= 0)
+    calls_[k.prev].next = k.next;
+  else
+    c.firstCall_ = k.next;
+  if (k.next >= 0) calls_[k.next].prev = k.prev;
+  k.prev = k.next = -1;
 }
 
 void Engine::cancelCalls(Component& c, const std::string& op) {
-  Ref<Component> r(&c);
-  std::erase_if(calls_, [&](const Call& k) { return k.target == r && k.op == op; });
+  const OperationInfo* info = c.class_ ? c.class_->operation(op, 0) : nullptr;
+  if (!info) return;  // never scheduled: scheduling refuses unknown operations
+  for (int32_t i = c.firstCall_; i >= 0;) {
+    const int32_t next = calls_[i].next;
+    if (calls_[i].op == info) {
+      unlinkCall(static_cast<uint32_t>(i), c);
+      calls_[i].cancelled = true;
+      --liveCalls_;
+      ++cancelledCalls_;
+    }
+    i = next;
+  }
+  compactCalls();
 }
 
 void Engine::cancelAllCalls(Component& c) {
-  Ref<Component> r(&c);
-  std::erase_if(calls_, [&](const Call& k) { return k.target == r; });
+  for (int32_t i = c.firstCall_; i >= 0;) {
+    const int32_t next = calls_[i].next;
+    calls_[i].prev = calls_[i].next = -1;
+    calls_[i].cancelled = true;
+    --liveCalls_;
+    ++cancelledCalls_;
+    i = next;
+  }
+  c.firstCall_ = -1;
+  compactCalls();
+}
+
+void Engine::compactCalls() {
+  // Cancelled calls wait in the heap for their due time; when they outnumber
+  // the live ones, sweep them out so cancel-and-reschedule cannot grow it.
+  if (cancelledCalls_ < 64 || cancelledCalls_ < liveCalls_) return;
+  callHeap_.eraseIf([&](const CallEntry& e) {
+    if (!calls_[e.slot].cancelled) return false;
+    freeCallSlot(e.slot);
+    return true;
+  });
 }
 
 bool Engine::isCallPending(const Component& c, const std::string& op) const {
-  HandleId id = c.handleId();
-  return std::any_of(calls_.begin(), calls_.end(), [&](const Call& k) { return k.target.id() == id && k.op == op; });
+  const OperationInfo* info = c.class_ ? c.class_->operation(op, 0) : nullptr;
+  if (!info) return false;
+  for (int32_t i = c.firstCall_; i >= 0; i = calls_[i].next)
+    if (calls_[i].op == info) return true;
+  return false;
 }
 
 void Engine::runCalls() {
-  // Most frames nothing is due: skip the scan.
-  if (calls_.empty() || time_.now_ + kTimeSlack < nextCallDue_) return;
-  std::erase_if(calls_, [](const Call& k) { return !k.target; });
-  // Collect what is due now; calls scheduled by these calls wait for the next
-  // frame at the earliest.
-  std::vector<uint64_t> due;
-  for (auto& k : calls_)
-    if (k.due <= time_.now_ + kTimeSlack) due.push_back(k.seq);
-  if (due.empty()) return;
+  if (callSeq_ >= (1u << 31)) renumberCalls();
+  // Most frames nothing is due: one look at the earliest.
+  const double now = time_.now_ + kTimeSlack;
+  if (callHeap_.empty() || callHeap_.top().due() > now) return;
+  // Take out everything due now, in (due, seq) order; calls these calls
+  // schedule or repeat wait for the next frame at the earliest.
+  callBatch_.clear();
+  while (!callHeap_.empty() && callHeap_.top().due() <= now) callBatch_.push_back(callHeap_.pop());
   PhaseScope phase(*this, FramePhase::Calls);
-  std::vector<Call> fire;
-  for (auto& k : calls_)
-    if (std::find(due.begin(), due.end(), k.seq) != due.end()) fire.push_back(k);
-  std::stable_sort(fire.begin(), fire.end(), [](const Call& a, const Call& b) { return a.due < b.due; });
-  for (auto& k : fire) {
-    auto it = std::find_if(calls_.begin(), calls_.end(), [&](const Call& x) { return x.seq == k.seq; });
-    if (it == calls_.end()) continue;  // cancelled by an earlier call this frame
+  // A call that throws (a caught contract error in a test) leaves the rest of
+  // the batch pending, as if the frame had stopped before them.
+  size_t i = 0;
+  struct Requeue {
+    Engine& e;
+    size_t& i;
+    ~Requeue() {
+      for (; i < e.callBatch_.size(); ++i) e.callHeap_.push(e.callBatch_[i]);
+      e.callBatch_.clear();
+    }
+  } requeue{*this, i};
+  for (; i < callBatch_.size();) {
+    const CallEntry entry = callBatch_[i++];
+    Call& k = calls_[entry.slot];
     Component* c = k.target.get();
+    if (k.cancelled || !c) {  // cancelled by an earlier call, or its component is gone
+      freeCallSlot(entry.slot);
+      continue;
+    }
+    const OperationInfo* op = k.op;
     if (k.interval < 0) {
-      calls_.erase(it);
+      unlinkCall(entry.slot, *c);
+      freeCallSlot(entry.slot);
     } else {
       // Repeat from the planned time so the interval does not drift; a zero
       // interval means once per frame.
-      it->due = k.interval > 0 ? k.due + k.interval : time_.now_ + 1e-9;
-      if (k.interval > 0 && it->due <= time_.now_ + kTimeSlack) it->due = time_.now_ + k.interval;
+      k.due = k.interval > 0 ? k.due + k.interval : time_.now_ + 1e-9;
+      if (k.interval > 0 && k.due <= now) k.due = time_.now_ + k.interval;
+      callHeap_.push({std::bit_cast<uint64_t>(k.due), k.seq, entry.slot});
     }
-    if (!c) continue;
-    const OperationInfo* op = c->class_->operation(k.op, 0);
-    if (op) op->call(op->isStatic ? nullptr : c, {});
+    op->call(op->isStatic ? nullptr : c, {});
   }
-  nextCallDue_ = 1e300;
-  for (auto& k : calls_) nextCallDue_ = std::min(nextCallDue_, k.due);
 }
 
 void Engine::startRoutine(Component& c, TimedRoutine r) {

@@ -36,6 +36,7 @@
 // adding or removing bodies, colliders and vehicles, changing gravity or the
 // layer matrix; the contact and zone hooks run after it and may do all that.
 
+#include <bit>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -201,7 +202,9 @@ class Engine {
   void cancelCalls(Component& c, const std::string& op);
   void cancelAllCalls(Component& c);
   bool isCallPending(const Component& c, const std::string& op) const;
-  size_t pendingCallCount() const { return calls_.size(); }
+  // Calls not yet fired (once) or cancelled; a removed component's calls
+  // count until their due time, when they are dropped.
+  size_t pendingCallCount() const { return liveCalls_; }
   void startRoutine(Component& c, TimedRoutine r);
   void stopRoutines(Component& c);
   size_t routineCount() const { return routines_.size(); }
@@ -225,12 +228,50 @@ class Engine {
   void clearWorld();
 
  private:
+  // A pending call lives in a slot of `calls_`; the heap orders the slots by
+  // (due, seq). Cancelling marks the slot (it is freed when the heap reaches
+  // it) and unlinks it from its component's list, so cancelling and asking
+  // cost the component's own calls, not every pending one.
   struct Call {
     Ref<Component> target;
-    std::string op;
-    double due;
-    float interval;  // < 0: once
-    uint64_t seq;
+    const OperationInfo* op = nullptr;  // resolved when scheduled
+    double due = 0;
+    float interval = -1;  // < 0: once
+    uint32_t seq = 0;
+    int32_t prev = -1, next = -1;  // the component's list
+    bool cancelled = false;
+  };
+  // A heap entry: the key packs (due, seq) so one unsigned compare orders
+  // them (due times are never negative, so their bits sort as numbers).
+  // Sequence numbers are renumbered before they outgrow 32 bits.
+  struct CallEntry {
+    uint64_t dueBits;
+    uint32_t seq;
+    uint32_t slot;
+    unsigned __int128 key() const { return (static_cast<unsigned __int128>(dueBits) << 32) | seq; }
+    double due() const { return std::bit_cast<double>(dueBits); }
+  };
+  // A 4-ary min-heap of entries: half the depth of a binary one.
+  class CallHeap {
+   public:
+    bool empty() const { return v_.empty(); }
+    size_t size() const { return v_.size(); }
+    const CallEntry& top() const { return v_.front(); }
+    void push(const CallEntry& e);
+    CallEntry pop();
+    void clear() { v_.clear(); }
+    // In order: a sorted array is a heap too.
+    std::vector<CallEntry>& sortedEntries();
+    // Drops the entries `drop` says so and restores the order.
+    template <class F>
+    void eraseIf(F&& drop) {
+      std::erase_if(v_, drop);
+      for (size_t i = v_.size() / 4 + 1; i-- > 0;) siftDown(i);
+    }
+
+   private:
+    void siftDown(size_t i);
+    std::vector<CallEntry> v_;
   };
   struct Routine {
     Ref<Component> owner;
@@ -272,6 +313,11 @@ class Engine {
   void runStarted();
   void runFixedSteps();
   void runCalls();
+  uint32_t newCallSlot();
+  void freeCallSlot(uint32_t slot);
+  void unlinkCall(uint32_t slot, Component& c);
+  void compactCalls();
+  void renumberCalls();
   void runRoutines();
   void runRemovals(bool all);
   void destroyObject(SceneObject& o);
@@ -288,7 +334,6 @@ class Engine {
 
   Time time_;
   FramePhase phase_ = FramePhase::None;
-  double nextCallDue_ = 0;  // no call is due before this
   double frameDuration_ = 1.0 / 60.0;
   std::vector<std::unique_ptr<SceneObject>> roots_;
   bool dirty_ = true;
@@ -296,7 +341,12 @@ class Engine {
   std::vector<Component*> tickList_, lateList_, physicsList_, visList_;
   std::vector<Ref<Component>> startQueue_;
   std::vector<Call> calls_;
-  uint64_t callSeq_ = 0;
+  std::vector<uint32_t> freeCalls_;
+  CallHeap callHeap_;
+  std::vector<CallEntry> callBatch_;  // the calls due in this frame's phase 4
+  size_t liveCalls_ = 0;              // scheduled, not fired (once) nor cancelled
+  size_t cancelledCalls_ = 0;         // cancelled, slot not yet freed
+  uint32_t callSeq_ = 0;
   std::vector<Routine> routines_;
   std::vector<Removal> removals_;
   std::unique_ptr<SaveStore> store_;

@@ -87,6 +87,7 @@ class Component : public Handled {
   bool live_ = false;  // `enabled` delivered and `disabled` not yet
   bool startedDone_ = false;
   bool removalQueued_ = false;
+  int32_t firstCall_ = -1;  // the engine's list of this component's pending calls
 };
 
 // The base of the game's script classes.
