@@ -4,13 +4,9 @@
 #include <cmath>
 
 #include "engine/engine.h"
+#include "engine/time/time.h"
 
 namespace eng {
-
-namespace {
-// Ends a 1 s clip on frame 60 at 1/60 s per frame despite rounding.
-constexpr double kClockSlack = 1e-6;
-}  // namespace
 
 void Animation::bind(ClassBinder<Animation>& b) {
   b.field("clips", &Animation::clips)

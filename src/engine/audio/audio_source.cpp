@@ -3,14 +3,9 @@
 #include <cmath>
 
 #include "engine/core/report.h"
+#include "engine/time/time.h"
 
 namespace eng {
-
-namespace {
-// A clip of 1 s played at 1/60 s per frame ends on frame 60, whatever the
-// rounding of the clock's sum.
-constexpr double kClockSlack = 1e-6;
-}  // namespace
 
 void AudioSource::bind(ClassBinder<AudioSource>& b) {
   using Clip = std::shared_ptr<const AudioClip>;

@@ -192,8 +192,10 @@ InputService& installInput(Engine& e) {
   return e.addService(std::make_unique<InputService>());
 }
 
+InputService* findInput() { return engine().service<InputService>(); }
+
 InputService& input() {
-  InputService* s = engine().service<InputService>();
+  InputService* s = findInput();
   ENG_ASSERT(s != nullptr, "the input service is not installed (installInput)");
   return *s;
 }

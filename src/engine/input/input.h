@@ -104,5 +104,7 @@ class InputService : public EngineService {
 InputService& installInput(Engine& e);
 // The current engine's input service; it must have been installed.
 InputService& input();
+// The installed input service, or null where a scene runs without one.
+InputService* findInput();
 
 }  // namespace eng

@@ -8,6 +8,11 @@
 
 namespace eng {
 
+// Slack for "has this clip or delay run out" tests against the summed clock:
+// a 1 s clip played at 1/60 s per frame ends on frame 60, whatever the
+// rounding of the sum.
+inline constexpr double kClockSlack = 1e-6;
+
 class Time {
  public:
   static constexpr float kFixedStep = 0.02f;

@@ -21,19 +21,15 @@ void VehicleButton::bind(eng::ClassBinder<VehicleButton>& b) {
   b.field("kind", &VehicleButton::kind).op("Hold", &VehicleButton::Hold).op("Release", &VehicleButton::Release);
 }
 
-namespace {
-eng::InputService* inputService() { return eng::engine().service<eng::InputService>(); }
-}  // namespace
-
 void SteeringWheel::pointerPressed() {
   held_ = true;
   pressAngle_ = angle;
-  if (eng::InputService* in = inputService()) pressX_ = in->mousePosition().x;
+  if (eng::InputService* in = eng::findInput()) pressX_ = in->mousePosition().x;
 }
 
 void SteeringWheel::tick() {
   if (held_) {
-    if (eng::InputService* in = inputService())
+    if (eng::InputService* in = eng::findInput())
       angle = eng::mathf::clamp(pressAngle_ + (in->mousePosition().x - pressX_) * degreesPerPixel, -maxAngle, maxAngle);
   } else {
     // Real time: the wheel springs back while the game is paused too.

@@ -11,13 +11,12 @@
 namespace vehicles {
 
 namespace {
-eng::InputService* inputService() { return eng::engine().service<eng::InputService>(); }
 float pressed(PedalKind k) { return VehicleButton::isHeld(k) ? 1.0f : 0.0f; }
 }  // namespace
 
 float VehicleController::readThrottle() const {
   float t = pressed(PedalKind::Gas) - pressed(PedalKind::Brake);
-  if (eng::InputService* in = inputService()) t += in->getAxis("Vertical");
+  if (eng::InputService* in = eng::findInput()) t += in->getAxis("Vertical");
   return eng::mathf::clamp(t, -1, 1);
 }
 
@@ -27,7 +26,7 @@ float VehicleController::readSteer() {
     if (!wheel_ || !wheel_->isActiveAndEnabled()) wheel_ = eng::engine().findComponent<SteeringWheel>();
     return wheel_ ? wheel_->steer() : 0;
   }
-  eng::InputService* in = inputService();
+  eng::InputService* in = eng::findInput();
   if (SteeringSettings::useAccelerometer) {
     if (!in || !(tiltForFullLock > 0)) return 0;
     return eng::mathf::clamp(in->acceleration().x / tiltForFullLock, -1, 1);

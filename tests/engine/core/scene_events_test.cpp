@@ -10,16 +10,16 @@ using V = std::vector<std::string>;
 
 namespace {
 
-V& journal() {
+V& eventJournal() {
   static V j;
   return j;
 }
 
 struct EventTarget : ScriptComponent {
   std::string label = "t";
-  void started() override { journal().push_back(label + ".started"); }
-  void Open() { journal().push_back(label + ".Open"); }
-  void Level(int n) { journal().push_back(label + ".Level " + std::to_string(n)); }
+  void started() override { eventJournal().push_back(label + ".started"); }
+  void Open() { eventJournal().push_back(label + ".Open"); }
+  void Level(int n) { eventJournal().push_back(label + ".Level " + std::to_string(n)); }
   static void bind(ClassBinder<EventTarget>& b) {
     b.field("label", &EventTarget::label).op("Open", &EventTarget::Open).op("Level", &EventTarget::Level);
   }
@@ -30,7 +30,7 @@ class SceneEventsTest : public ::testing::Test {
   void SetUp() override {
     registerModule(engineModule());
     classes().add<EventTarget>("EventTarget");
-    journal().clear();
+    eventJournal().clear();
     log().clear();
   }
   void load(const std::string& text) {
@@ -54,13 +54,13 @@ TEST_F(SceneEventsTest, RunOnceInTheFirstFrameInOrderAfterEarlierStartsReporting
       {"class": "EventTarget", "label": "own"},
       {"class": "SceneEvents", "onStarted": ["EventTarget Open", "Nope Open", "EventTarget Level 2",
                                              "EventTarget Level", "EventTarget Open"]}]}]})");
-  EXPECT_EQ(journal(), V{}) << "nothing runs before the first frame";
+  EXPECT_EQ(eventJournal(), V{}) << "nothing runs before the first frame";
   EXPECT_EQ(errors(),
             (V{"SceneEvents Ads: event 2 \"Nope Open\": unknown class \"Nope\"",
                "SceneEvents Ads: event 4 \"EventTarget Level\": EventTarget.Level does not take 0 argument(s)"}));
   e.frame();
   e.frame();
-  EXPECT_EQ(journal(), (V{"other.started", "own.started", "own.Open", "own.Level 2", "own.Open"}))
+  EXPECT_EQ(eventJournal(), (V{"other.started", "own.started", "own.Open", "own.Level 2", "own.Open"}))
       << "the object's own target first; bad events skipped, the rest run; once only";
   EXPECT_EQ(errors().size(), 2u) << "not reported again when run";
 }

@@ -20,7 +20,7 @@ using namespace eng;
 
 namespace {
 
-std::vector<std::string>& journal() {
+std::vector<std::string>& probeJournal() {
   static std::vector<std::string> j;
   return j;
 }
@@ -35,7 +35,7 @@ class PointerProbe : public ScriptComponent {
   static void bind(ClassBinder<PointerProbe>&) {}
 
  private:
-  void note(const char* what) { journal().push_back(object().name() + "." + what); }
+  void note(const char* what) { probeJournal().push_back(object().name() + "." + what); }
 };
 
 class PointerTest : public ::testing::Test {
@@ -43,7 +43,7 @@ class PointerTest : public ::testing::Test {
   void SetUp() override {
     registerModule(engineModule());
     engineModule().installServices(e);
-    journal().clear();
+    probeJournal().clear();
     log().clear();
     SceneObject& cam = e.createObject("Main Camera");
     cam.setTag("MainCamera");
@@ -65,9 +65,9 @@ class PointerTest : public ::testing::Test {
   // The journal without tick entries, then cleared.
   std::vector<std::string> hooks() {
     std::vector<std::string> out;
-    for (auto& s : journal())
+    for (auto& s : probeJournal())
       if (s.find(".tick") == std::string::npos) out.push_back(s);
-    journal().clear();
+    probeJournal().clear();
     return out;
   }
 
@@ -102,13 +102,13 @@ TEST_F(PointerTest, ThePressReachesTheObjectBeforeItsTickInTheFrameTheButtonGoes
   SceneObject& box = target("box", 0, 5);
   aimAt(box);
   e.frame();
-  journal().clear();
+  probeJournal().clear();
   script().tapMouseButton(0);
   e.frame();
-  EXPECT_EQ(journal(), (Hooks{"box.pressed", "box.tick"}));
-  journal().clear();
+  EXPECT_EQ(probeJournal(), (Hooks{"box.pressed", "box.tick"}));
+  probeJournal().clear();
   e.frame();
-  EXPECT_EQ(journal(), (Hooks{"box.released", "box.tick"}));
+  EXPECT_EQ(probeJournal(), (Hooks{"box.released", "box.tick"}));
 }
 
 // Layers the camera does not draw and the "Ignore Raycast" layer are seen

@@ -12,7 +12,7 @@ using V = std::vector<std::string>;
 
 namespace {
 
-V& journal() {
+V& renderJournal() {
   static V j;
   return j;
 }
@@ -20,8 +20,8 @@ V& journal() {
 // Writes the render reports it gets into the journal under its label.
 struct Watcher : ScriptComponent {
   std::string label = "w";
-  void becameVisible() override { journal().push_back(label + ".visible"); }
-  void becameInvisible() override { journal().push_back(label + ".invisible"); }
+  void becameVisible() override { renderJournal().push_back(label + ".visible"); }
+  void becameInvisible() override { renderJournal().push_back(label + ".invisible"); }
 };
 
 // An image effect that draws through its own material.
@@ -29,7 +29,7 @@ struct Tint : ScriptComponent {
   std::string label = "fx";
   Material material;
   void postProcess(RenderTexture& source, RenderTexture& destination) override {
-    journal().push_back(label + " " + source.name() + "->" + destination.name());
+    renderJournal().push_back(label + " " + source.name() + "->" + destination.name());
     blit(source, destination, material);
   }
 };
@@ -38,7 +38,7 @@ class Render : public ::testing::Test {
  protected:
   void SetUp() override {
     eng::registerModule(eng::engineModule());
-    journal().clear();
+    renderJournal().clear();
     log().clear();
   }
   SceneObject& camera(const std::string& name, Vec3 at, bool tagged = true) {
@@ -156,7 +156,7 @@ TEST_F(Render, VisibilityFollowsCamerasMasksAndSwitches) {
   watched("behind", {0, 0, -10});
   watched("far", {0, 0, 2000});
   e.frame();
-  EXPECT_EQ(journal(), V{"box.visible"});
+  EXPECT_EQ(renderJournal(), V{"box.visible"});
   EXPECT_TRUE(box.object().getComponent<Renderer>()->isVisible());
 
   struct Step {
@@ -208,10 +208,10 @@ TEST_F(Render, VisibilityFollowsCamerasMasksAndSwitches) {
       {"object removed", [&] { e.remove(box.object()); }, {}},
   };
   for (const Step& s : steps) {
-    journal().clear();
+    renderJournal().clear();
     s.act();
     e.frame();
-    EXPECT_EQ(journal(), s.want) << s.what;
+    EXPECT_EQ(renderJournal(), s.want) << s.what;
   }
   e.frame();
 }
@@ -229,17 +229,17 @@ TEST_F(Render, ImageEffectsRunChainedOnTheMainCameraOnlyWhenSupported) {
   camera("Other", {0, 0, 0}, false).addComponent<Tint>().label = "other";
 
   e.frame();
-  EXPECT_EQ(journal(), (V{"first CameraImage->EffectBuffer0", "second EffectBuffer0->Screen"}));
+  EXPECT_EQ(renderJournal(), (V{"first CameraImage->EffectBuffer0", "second EffectBuffer0->Screen"}));
   ASSERT_EQ(rs.blits().size(), 2u);
   EXPECT_EQ(rs.blits()[1].source, "EffectBuffer0");
   EXPECT_EQ(rs.blits()[1].destination, "Screen");
   EXPECT_TRUE(rs.blits()[1].throughMaterial);
   EXPECT_EQ(rs.blits()[1].material.name, "Blur");
 
-  journal().clear();
+  renderJournal().clear();
   rs.setImageEffectsSupported(false);
   e.frame();
-  EXPECT_EQ(journal(), V{}) << "unsupported device: no effect runs";
+  EXPECT_EQ(renderJournal(), V{}) << "unsupported device: no effect runs";
   EXPECT_TRUE(rs.blits().empty());
 
   rs.setImageEffectsSupported(true);
@@ -247,18 +247,18 @@ TEST_F(Render, ImageEffectsRunChainedOnTheMainCameraOnlyWhenSupported) {
   rs.setScreenSize(640, 360);
   struct Size : ScriptComponent {
     void postProcess(RenderTexture& s, RenderTexture& d) override {
-      journal().push_back(std::to_string(s.width()) + "x" + std::to_string(s.height()) + "->" + d.name());
+      renderJournal().push_back(std::to_string(s.width()) + "x" + std::to_string(s.height()) + "->" + d.name());
     }
   };
-  journal().clear();
+  renderJournal().clear();
   cam.addComponent<Size>();
   e.frame();
-  EXPECT_EQ(journal(), (V{"first CameraImage->EffectBuffer0", "640x360->Screen"}));
+  EXPECT_EQ(renderJournal(), (V{"first CameraImage->EffectBuffer0", "640x360->Screen"}));
 
-  journal().clear();
+  renderJournal().clear();
   cam.setTag("Untagged");
   e.frame();
-  EXPECT_EQ(journal(), V{}) << "no main camera, no effects";
+  EXPECT_EQ(renderJournal(), V{}) << "no main camera, no effects";
 }
 
 TEST_F(Render, CameraRaysAndScreenPointsAgree) {

@@ -8,11 +8,12 @@
 #include <gtest/gtest.h>
 
 #include "engine/store/save_store.h"
+#include "store_test_util.h"
 
 namespace {
 
-constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
-constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
+using store_test::kMax;
+using store_test::kMin;
 
 TEST(StoreSaturatingAdd, SaturatesInsteadOfWrapping) {
   struct Case {

@@ -15,8 +15,8 @@ namespace {
 using eng::SaveStore;
 using store_test::ScratchDir;
 
-constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
-constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
+using store_test::kMax;
+using store_test::kMin;
 
 enum class Backend { Memory, Sqlite };
 

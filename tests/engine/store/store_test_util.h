@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <set>
 #include <string>
 #include <vector>
@@ -16,6 +17,9 @@
 #include "engine/store/save_store.h"
 
 namespace store_test {
+
+inline constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+inline constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
 
 // A fresh directory under the test temp dir, removed with everything in it.
 class ScratchDir {

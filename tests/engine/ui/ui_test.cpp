@@ -13,7 +13,7 @@ using V = std::vector<std::string>;
 
 namespace {
 
-V& journal() {
+V& uiJournal() {
   static V j;
   return j;
 }
@@ -33,10 +33,10 @@ struct UiTarget : ScriptComponent {
   void Flag(bool b) { note(std::string("Flag ") + (b ? "true" : "false")); }
   void Speed(Pace p) { note(std::string("Speed ") + (p == Pace::Fast ? "Fast" : "Slow")); }
   void Show(std::shared_ptr<const Texture> t) { note("Show " + (t ? t->name : std::string("none"))); }
-  static void Reset() { journal().push_back("static.Reset"); }
+  static void Reset() { uiJournal().push_back("static.Reset"); }
   void uiPointerEntered() override { note("entered"); }
   void uiPointerExited() override { note("exited"); }
-  void note(const std::string& s) { journal().push_back(label + "." + s); }
+  void note(const std::string& s) { uiJournal().push_back(label + "." + s); }
   static void bind(ClassBinder<UiTarget>& b) {
     b.field("label", &UiTarget::label)
         .op("Hit", &UiTarget::Hit)
@@ -61,7 +61,7 @@ class Ui : public ::testing::Test {
     eng::registerModule(eng::engineModule());
     classes().add<UiTarget>("UiTarget");
     classes().add<Fader>("Fader");
-    journal().clear();
+    uiJournal().clear();
     log().clear();
   }
   void load(const std::string& text) {
@@ -99,12 +99,12 @@ TEST_F(Ui, BindingsFireInOrderWithArgumentsOnTheirTargets) {
       {"name": "Quit", "components": [{"class": "Button", "bindings": ["UiTarget Menu \"Quit\""]}]}]}]})");
   EXPECT_EQ(errors(), V{});
   EXPECT_TRUE(button("Canvas/Play").press());
-  EXPECT_EQ(journal(), (V{"own.Hit", "own.Level 3", "own.Ratio 0.5", "own.Menu Game \"Over\"", "own.Flag true",
+  EXPECT_EQ(uiJournal(), (V{"own.Hit", "own.Level 3", "own.Ratio 0.5", "own.Menu Game \"Over\"", "own.Flag true",
                           "own.Level -7", "static.Reset", "own.Ratio 2", "own.Speed Fast", "own.Show UiTestLogo"}))
       << "the button's own object is searched first; an int goes to a float parameter";
-  journal().clear();
+  uiJournal().clear();
   EXPECT_TRUE(button("Canvas/Quit").press());
-  EXPECT_EQ(journal(), V{"manager.Menu Quit"}) << "no target on the object: the first one in the scenes";
+  EXPECT_EQ(uiJournal(), V{"manager.Menu Quit"}) << "no target on the object: the first one in the scenes";
 }
 
 TEST_F(Ui, PressIsIgnoredUnlessActiveEnabledAndInteractable) {
@@ -123,13 +123,13 @@ TEST_F(Ui, PressIsIgnoredUnlessActiveEnabledAndInteractable) {
       {"not interactable", [&](bool off) { b.interactable = !off; }},
   };
   for (const Case& c : cases) {
-    journal().clear();
+    uiJournal().clear();
     c.set(true);
     EXPECT_FALSE(b.press()) << c.what;
-    EXPECT_EQ(journal(), V{}) << c.what;
+    EXPECT_EQ(uiJournal(), V{}) << c.what;
     c.set(false);
     EXPECT_TRUE(b.press()) << c.what;
-    EXPECT_EQ(journal(), V{"t.Hit"}) << c.what;
+    EXPECT_EQ(uiJournal(), V{"t.Hit"}) << c.what;
   }
 }
 
@@ -169,7 +169,7 @@ TEST_F(Ui, BadBindingsAreReportedAtCreationAndSkippedWithoutStoppingTheRest) {
   EXPECT_NE(errs[3].find("expected int"), std::string::npos) << errs[3];
 
   EXPECT_TRUE(button("Canvas/Bad").press());
-  EXPECT_EQ(journal(), V{"t.Hit"});
+  EXPECT_EQ(uiJournal(), V{"t.Hit"});
   EXPECT_EQ(errors().size(), bad.size()) << "a press does not report the same bindings again";
 }
 
@@ -178,22 +178,22 @@ TEST_F(Ui, CodeBuiltButtonsRunChangedBindingsThenListenersAndSurviveTargetLoss) 
   o.addComponent<UiTarget>().label = "menu";
   Button& b = o.addComponent<Button>();
   b.bindings = {"UiTarget Level 2"};
-  b.onClick.push_back([] { journal().push_back("listener 1"); });
+  b.onClick.push_back([] { uiJournal().push_back("listener 1"); });
   b.onClick.push_back([&] {
-    journal().push_back("listener 2");
-    b.onClick.push_back([] { journal().push_back("added"); });
+    uiJournal().push_back("listener 2");
+    b.onClick.push_back([] { uiJournal().push_back("added"); });
   });
   EXPECT_TRUE(b.press());
-  EXPECT_EQ(journal(), (V{"menu.Level 2", "listener 1", "listener 2"})) << "bindings set after creation are parsed";
+  EXPECT_EQ(uiJournal(), (V{"menu.Level 2", "listener 1", "listener 2"})) << "bindings set after creation are parsed";
 
-  journal().clear();
+  uiJournal().clear();
   e.remove(*o.getComponent<UiTarget>());
   e.frame();
   SceneObject& lone = e.createObject("Lone");
   Button& solo = lone.addComponent<Button>();
   solo.bindings = {"UiTarget Hit", "UiTarget Reset"};
   EXPECT_TRUE(solo.press());
-  EXPECT_EQ(journal(), V{"static.Reset"}) << "a missing target skips that binding only";
+  EXPECT_EQ(uiJournal(), V{"static.Reset"}) << "a missing target skips that binding only";
   ASSERT_EQ(errors().size(), 1u);
   EXPECT_NE(errors()[0].find("Button Lone: binding 1 \"UiTarget Hit\": no UiTarget component"), std::string::npos)
       << errors()[0];
@@ -273,12 +273,12 @@ TEST_F(Ui, PointerEnterAndExitReachActiveEnabledComponentsOnce) {
   EXPECT_TRUE(ui.isPointerOver(o));
   EXPECT_TRUE(ui.pointerExit(o));
   EXPECT_FALSE(ui.pointerExit(o));
-  EXPECT_EQ(journal(), (V{"on.entered", "on.exited"}));
+  EXPECT_EQ(uiJournal(), (V{"on.entered", "on.exited"}));
 
   o.setActive(false);
   EXPECT_FALSE(ui.pointerEnter(o));
   EXPECT_FALSE(ui.isPointerOver(o));
-  EXPECT_EQ(journal().size(), 2u);
+  EXPECT_EQ(uiJournal().size(), 2u);
 }
 
 }  // namespace
@@ -320,7 +320,7 @@ TEST_F(Ui, TapsStopAtAShownBlockingWidgetDrawnAfterTheButton) {
   }
   EXPECT_EQ(tap(*e.find("Canvas/Under")).outcome, TapOutcome::Blocked);
   EXPECT_EQ(tap(*e.find("Canvas/Dialog/Yes")).outcome, TapOutcome::Pressed);
-  EXPECT_EQ(journal(), V{"t.Hit"});
+  EXPECT_EQ(uiJournal(), V{"t.Hit"});
 
   // A hidden dialog, or one whose backdrop is switched off, covers nothing.
   dialog.getComponent<Image>()->setEnabled(false);
@@ -329,7 +329,7 @@ TEST_F(Ui, TapsStopAtAShownBlockingWidgetDrawnAfterTheButton) {
   dialog.getComponent<Image>()->setEnabled(true);
   dialog.setActive(false);
   EXPECT_TRUE(tap(*e.find("Canvas/Under")).outcome == TapOutcome::Pressed);
-  EXPECT_EQ(journal(), (V{"t.Hit", "t.Hit"}));
+  EXPECT_EQ(uiJournal(), (V{"t.Hit", "t.Hit"}));
 }
 
 }  // namespace
