@@ -108,13 +108,78 @@ void BM_DelayedCallsFiring(benchmark::State& st) {
 }
 BENCHMARK(BM_DelayedCallsFiring)->Arg(1)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
+// Routines that wake every frame, by a frame wait or a seconds wait; the
+// baseline resumes the very same coroutines in a bare loop.
+struct Looper : ScriptComponent {
+  int64_t resumes = 0;
+  static void bind(ClassBinder<Looper>&) {}
+  TimedRoutine everyFrame() {
+    for (;;) {
+      co_await waitFrame();
+      ++resumes;
+    }
+  }
+  TimedRoutine everySeconds(float s) {
+    for (;;) {
+      co_await waitSeconds(s);
+      ++resumes;
+    }
+  }
+};
+
+constexpr int kRoutines = 10000;
+
+void BM_RoutinesResumed(benchmark::State& st) {
+  const bool seconds = st.range(0) != 0;
+  Engine e;
+  classes().add<Looper>("Looper");
+  std::vector<Looper*> hosts;
+  for (int i = 0; i < kPingers; ++i) hosts.push_back(&e.createObject("l").addComponent<Looper>());
+  // A seconds wait of one frame's time wakes in every frame.
+  const float s = static_cast<float>(e.frameDuration());
+  for (int i = 0; i < kRoutines; ++i) {
+    Looper& l = *hosts[i % kPingers];
+    l.startRoutine(seconds ? l.everySeconds(s) : l.everyFrame());
+  }
+  e.runFrames(2);
+  int64_t before = 0;
+  for (Looper* l : hosts) before += l->resumes;
+  for (auto _ : st) e.frame();
+  int64_t resumed = -before;
+  for (Looper* l : hosts) resumed += l->resumes;
+  st.counters["resumed_per_frame"] = static_cast<double>(resumed) / static_cast<double>(st.iterations());
+  st.counters["ns_per_resume"] =
+      benchmark::Counter(static_cast<double>(resumed), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_RoutinesResumed)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+void BM_BareCoroutineResume(benchmark::State& st) {
+  Engine e;
+  classes().add<Looper>("Looper");
+  Looper& l = e.createObject("l").addComponent<Looper>();
+  std::vector<TimedRoutine::Handle> hs;
+  for (int i = 0; i < kRoutines; ++i) hs.push_back(l.everyFrame().release());
+  for (auto _ : st) {
+    for (auto h : hs) h.resume();
+    benchmark::ClobberMemory();
+  }
+  for (auto h : hs) h.destroy();
+  st.counters["ns_per_resume"] = benchmark::Counter(static_cast<double>(st.iterations()) * kRoutines,
+                                                    benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_BareCoroutineResume)->Unit(benchmark::kMicrosecond);
+
+// Sleeping calls and routines: a frame with them should cost what a frame
+// without them does (BM_FrameWithoutCalls).
 struct Sleeper : ScriptComponent {
   TimedRoutine nap() { co_await waitSeconds(1e6f); }
+  static void bind(ClassBinder<Sleeper>&) {}
 };
 
 void BM_PendingCallsAndRoutines(benchmark::State& st) {
   Engine e;
   classes().add<Spinner>("Spinner");
+  classes().add<Sleeper>("Sleeper");
   auto& host = e.createObject("host");
   auto& s = host.addComponent<Spinner>();
   auto& sl = host.addComponent<Sleeper>();

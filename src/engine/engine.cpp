@@ -123,7 +123,7 @@ void Engine::frame() {
     PhaseScope p(*this, FramePhase::BeginFrame);  // 0
     for (auto& s : services_) s.service->beginFrame();
   }
-  if (dirty_) rebuildLists();
+  updateLists();
 
   runStarted();     // 1
   runFixedSteps();  // 2
@@ -133,16 +133,16 @@ void Engine::frame() {
   }
   {
     PhaseScope p(*this, FramePhase::Tick);
-    for (Component* c : tickList_)
-      if (c->live_) c->tick();
+    for (Component* c : tickList_.items)
+      if (c && c->live_) c->tick();
     for (auto& s : services_) s.service->afterTick();
   }
   runCalls();  // 4
   runRoutines();
   {
     PhaseScope p(*this, FramePhase::LateTick);  // 5
-    for (Component* c : lateList_)
-      if (c->live_) c->lateTick();
+    for (Component* c : lateList_.items)
+      if (c && c->live_) c->lateTick();
   }
   {
     PhaseScope p(*this, FramePhase::Render);  // 6
@@ -159,20 +159,140 @@ void Engine::runFrames(int n) {
   for (int i = 0; i < n; ++i) frame();
 }
 
-void Engine::rebuildLists() {
-  tickList_.clear();
-  lateList_.clear();
-  physicsList_.clear();
-  visList_.clear();
-  forEachObject([&](SceneObject& o) {
-    for (auto& c : o.components_) {
-      uint32_t h = c->class_ ? c->class_->hooks : 0;
-      if (h & kHookTick) tickList_.push_back(c.get());
-      if (h & kHookLateTick) lateList_.push_back(c.get());
-      if (h & kHookPhysicsTick) physicsList_.push_back(c.get());
+void Engine::queueForLists(Component& c) {
+  if (c.listQueued_ || !c.class_ || !(c.class_->hooks & (kHookTick | kHookLateTick | kHookPhysicsTick))) return;
+  c.listQueued_ = true;
+  listQueue_.emplace_back(&c);
+}
+
+void Engine::queueTreeForLists(SceneObject& o) {
+  for (auto& c : o.components_) queueForLists(*c);
+  for (auto& ch : o.children_) queueTreeForLists(*ch);
+}
+
+bool Engine::inTree(const SceneObject& o) const {
+  const SceneObject* r = &o;
+  while (r->parent_) r = r->parent_;
+  return r->siblingIndex_ < roots_.size() && roots_[r->siblingIndex_].get() == r;
+}
+
+void Engine::indexTag(SceneObject& o) {
+  if (o.tagSlot_ != SceneObject::kNoTagSlot || o.tag_ == "Untagged") return;
+  auto& bucket = tagged_[o.tag_];
+  o.tagSlot_ = static_cast<uint32_t>(bucket.size());
+  bucket.push_back(&o);
+}
+
+void Engine::unindexTag(SceneObject& o) {
+  if (o.tagSlot_ == SceneObject::kNoTagSlot) return;
+  auto it = tagged_.find(o.tag_);
+  ENG_ASSERT(it != tagged_.end(), "an indexed object's tag has a bucket");
+  auto& bucket = it->second;
+  SceneObject* last = bucket.back();
+  bucket[o.tagSlot_] = last;
+  last->tagSlot_ = o.tagSlot_;
+  bucket.pop_back();
+  o.tagSlot_ = SceneObject::kNoTagSlot;
+}
+
+void Engine::indexTags(SceneObject& o, bool on) {
+  if (on)
+    indexTag(o);
+  else
+    unindexTag(o);
+  for (auto& ch : o.children_) indexTags(*ch, on);
+}
+
+bool Engine::objectPrecedes(const SceneObject& a, const SceneObject& b) {
+  auto path = [](const SceneObject& o, std::vector<uint32_t>& out) {
+    out.clear();
+    for (const SceneObject* p = &o; p; p = p->parent_) out.push_back(p->siblingIndex_);
+  };
+  path(a, pathA_);
+  path(b, pathB_);
+  // The paths run leaf to root: compare from the root down; an ancestor
+  // comes before its descendants.
+  size_t ia = pathA_.size(), ib = pathB_.size();
+  while (ia > 0 && ib > 0) {
+    --ia;
+    --ib;
+    if (pathA_[ia] != pathB_[ib]) return pathA_[ia] < pathB_[ib];
+  }
+  return ia == 0 && ib > 0;
+}
+
+bool Engine::precedes(const Component& a, const Component& b) {
+  const SceneObject& oa = *a.object_;
+  const SceneObject& ob = *b.object_;
+  if (&oa != &ob) return objectPrecedes(oa, ob);  // an object's components come before its children's
+  for (auto& c : oa.components_) {
+    if (c.get() == &a) return &a != &b;
+    if (c.get() == &b) return false;
+  }
+  return false;
+}
+
+void Engine::unlist(Component& c) {
+  for (FrameList* l : {&tickList_, &lateList_, &physicsList_}) {
+    uint32_t& pos = c.listPos_[l->which];
+    if (pos == Component::kUnlisted) continue;
+    l->items[pos] = nullptr;
+    ++l->holes;
+    pos = Component::kUnlisted;
+  }
+}
+
+void Engine::compactList(FrameList& l) {
+  size_t n = 0;
+  for (Component* c : l.items)
+    if (c) {
+      c->listPos_[l.which] = static_cast<uint32_t>(n);
+      l.items[n++] = c;
     }
-  });
-  dirty_ = false;
+  l.items.resize(n);
+  l.holes = 0;
+}
+
+void Engine::placeInList(FrameList& l, Component& c) {
+  auto& items = l.items;
+  while (!items.empty() && !items.back()) {
+    items.pop_back();
+    --l.holes;
+  }
+  // Spawned and loaded objects come last in scene order: appended.
+  if (items.empty() || precedes(*items.back(), c)) {
+    c.listPos_[l.which] = static_cast<uint32_t>(items.size());
+    items.push_back(&c);
+    return;
+  }
+  if (l.holes) compactList(l);
+  auto it =
+      std::upper_bound(items.begin(), items.end(), &c, [&](Component* x, Component* y) { return precedes(*x, *y); });
+  const size_t at = static_cast<size_t>(it - items.begin());
+  items.insert(it, &c);
+  for (size_t k = at; k < items.size(); ++k) items[k]->listPos_[l.which] = static_cast<uint32_t>(k);
+}
+
+void Engine::updateLists() {
+  if (!listQueue_.empty()) {
+    listBatch_.swap(listQueue_);
+    // Moved ones leave their old places first, so every list stays in order
+    // for the searches below.
+    for (auto& r : listBatch_)
+      if (Component* c = r.get()) {
+        c->listQueued_ = false;
+        unlist(*c);
+      }
+    for (auto& r : listBatch_) {
+      Component* c = r.get();
+      if (!c || !inTree(*c->object_)) continue;
+      for (FrameList* l : {&tickList_, &lateList_, &physicsList_})
+        if (c->class_->hooks & l->hook) placeInList(*l, *c);
+    }
+    listBatch_.clear();
+  }
+  for (FrameList* l : {&tickList_, &lateList_, &physicsList_})
+    if (l->holes > 64 && l->holes * 2 > l->items.size()) compactList(*l);
 }
 
 void Engine::runStarted() {
@@ -199,8 +319,8 @@ void Engine::runFixedSteps() {
     time_.inFixedStep_ = true;
     {
       PhaseScope p(*this, FramePhase::PhysicsTick);
-      for (Component* c : physicsList_)
-        if (c->live_) c->physicsTick();
+      for (Component* c : physicsList_.items)
+        if (c && c->live_) c->physicsTick();
     }
     {
       PhaseScope p(*this, FramePhase::PhysicsStep);
@@ -506,6 +626,13 @@ void Engine::runRoutines() {
 
 // ---------------------------------------------------------------- lifecycle
 
+void Engine::setLive(Component& c, bool live) {
+  c.live_ = live;
+  if (!c.class_ || !(c.class_->hooks & kHookLiveReported)) return;
+  lookupChanged();
+  for (auto& s : services_) s.service->componentLiveChanged(c, live);
+}
+
 void Engine::refreshComponent(Component& c) {
   SceneObject& o = *c.object_;
   if (!o.inWorld_) return;
@@ -518,11 +645,11 @@ void Engine::refreshComponent(Component& c) {
   // A hook may have changed the object or the flag: read them again.
   bool want = o.inWorld_ && o.activeInHierarchy() && c.enabledSelf_ && c.createdDone_ && !c.removalQueued_;
   if (want && !c.live_) {
-    c.live_ = true;
+    setLive(c, true);
     if (!c.startedDone_ && c.class_ && (c.class_->hooks & (kHookStarted | kHookTick))) startQueue_.push_back(&c);
     c.enabled();
   } else if (!want && c.live_) {
-    c.live_ = false;
+    setLive(c, false);
     c.disabled();
   }
   if (!o.activeInHierarchy()) stopRoutines(c);
@@ -547,11 +674,13 @@ void Engine::adoptRoots(std::vector<std::unique_ptr<SceneObject>> objs) {
   for (auto& o : objs) {
     std::function<void(SceneObject&)> mark = [&](SceneObject& x) {
       x.inWorld_ = true;
+      indexTag(x);
       for (auto& ch : x.children_) mark(*ch);
     };
     mark(*o);
+    queueTreeForLists(*o);
     added.push_back(o.get());
-    roots_.push_back(std::move(o));
+    SceneObject::appendTo(roots_, std::move(o));
   }
   structureChanged();
   for (auto& r : added)
@@ -565,9 +694,9 @@ SceneObject& Engine::createObject(const std::string& name, SceneObject* parent) 
   if (parent) {
     ref.parent_ = parent;
     ref.inWorld_ = parent->inWorld_;
-    parent->children_.push_back(std::move(o));
+    SceneObject::appendTo(parent->children_, std::move(o));
   } else {
-    roots_.push_back(std::move(o));
+    SceneObject::appendTo(roots_, std::move(o));
   }
   structureChanged();
   return ref;
@@ -594,8 +723,8 @@ SceneObject* Engine::spawnFailed(const std::string& error) {
 
 SceneObject* Engine::adoptSpawned(std::unique_ptr<SceneObject> root, Vec3 position, Quat rotation) {
   SceneObject* p = root.get();
-  p->localPos_ = position;
-  p->localRot_ = rotation.normalized();
+  p->setLocalPosition(position);
+  p->setLocalRotation(rotation);
   std::vector<std::unique_ptr<SceneObject>> v;
   v.push_back(std::move(root));
   adoptRoots(std::move(v));
@@ -604,7 +733,10 @@ SceneObject* Engine::adoptSpawned(std::unique_ptr<SceneObject> root, Vec3 positi
 
 void Engine::remove(SceneObject& o, float delay) {
   removals_.push_back({o.handleId(), false, time_.now_ + std::max(0.0f, delay)});
-  if (delay <= 0) o.removalQueued_ = true;
+  if (delay <= 0) {
+    o.removalQueued_ = true;
+    lookupChanged();  // finding by tag skips it from now on
+  }
 }
 
 void Engine::remove(Component& c, float delay) {
@@ -639,13 +771,14 @@ void Engine::notifyRemoved(SceneObject& o) {
   for (auto& c : o.components_) {
     c->removalQueued_ = true;
     if (c->live_) {
-      c->live_ = false;
+      setLive(*c, false);
       c->disabled();
     }
   }
   for (auto& ch : o.children_) notifyRemoved(*ch);
   for (auto& c : o.components_) {
     stopRoutines(*c);
+    unlist(*c);
     for (auto& s : services_) s.service->componentRemoved(*c);
   }
 }
@@ -659,7 +792,8 @@ void Engine::destroyObject(SceneObject& o) {
   if (o.parent_) {
     o.parent_->detachChild(&o);  // the returned owner frees it here
   } else {
-    std::erase_if(roots_, [&](const std::unique_ptr<SceneObject>& p) { return p.get() == &o; });
+    auto owned = SceneObject::takeFrom(roots_, &o);  // frees it here
+    ENG_ASSERT(owned != nullptr, "a removed root is among the roots");
   }
 }
 
@@ -667,11 +801,12 @@ void Engine::destroyComponent(Component& c) {
   Ref<Component> keep(&c);
   c.removalQueued_ = true;
   if (c.live_) {
-    c.live_ = false;
+    setLive(c, false);
     c.disabled();
   }
   if (!keep) return;
   stopRoutines(c);
+  unlist(c);
   for (auto& s : services_) s.service->componentRemoved(c);
   auto& comps = c.object_->components_;
   structureChanged();
@@ -717,19 +852,37 @@ bool walkObjects(const std::vector<std::unique_ptr<SceneObject>>& roots, bool in
 
 SceneObject* Engine::findWithTag(const std::string& tag) const {
   SceneObject* found = nullptr;
-  walkObjects(roots_, false, [&](SceneObject& o) {
-    if (o.tag_ == tag && !o.removalQueued_) found = &o;
-    return found != nullptr;
-  });
+  if (tag == "Untagged") {
+    walkObjects(roots_, false, [&](SceneObject& o) {
+      if (o.tag_ == tag && !o.removalQueued_) found = &o;
+      return found != nullptr;
+    });
+    return found;
+  }
+  // The first in scene order among the active ones of that tag.
+  auto it = tagged_.find(tag);
+  if (it == tagged_.end()) return nullptr;
+  auto& self = const_cast<Engine&>(*this);
+  for (SceneObject* o : it->second)
+    if (!o->removalQueued_ && o->activeInHierarchy() && (!found || self.objectPrecedes(*o, *found))) found = o;
   return found;
 }
 
 std::vector<SceneObject*> Engine::findAllWithTag(const std::string& tag) const {
   std::vector<SceneObject*> out;
-  walkObjects(roots_, false, [&](SceneObject& o) {
-    if (o.tag_ == tag && !o.removalQueued_) out.push_back(&o);
-    return false;
-  });
+  if (tag == "Untagged") {
+    walkObjects(roots_, false, [&](SceneObject& o) {
+      if (o.tag_ == tag && !o.removalQueued_) out.push_back(&o);
+      return false;
+    });
+    return out;
+  }
+  auto it = tagged_.find(tag);
+  if (it == tagged_.end()) return out;
+  for (SceneObject* o : it->second)
+    if (!o->removalQueued_ && o->activeInHierarchy()) out.push_back(o);
+  auto& self = const_cast<Engine&>(*this);
+  std::sort(out.begin(), out.end(), [&](SceneObject* a, SceneObject* b) { return self.objectPrecedes(*a, *b); });
   return out;
 }
 
@@ -831,7 +984,7 @@ SceneLoadResult Engine::loadSceneFile(const std::string& name, int index) {
   activeScene_ = name;
   activeIndex_ = index;
   adoptRoots(std::move(built.roots));
-  rebuildLists();
+  updateLists();
   std::vector<Ref<Component>> wanting;
   forEachObject([&](SceneObject& o) {
     for (auto& c : o.components_)

@@ -42,6 +42,7 @@
 #include <optional>
 #include <string>
 #include <typeindex>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/log.h"
@@ -73,6 +74,8 @@ class EngineService {
   virtual void endFrame() {}
   // A component or object is about to be destroyed (still readable).
   virtual void componentRemoved(Component& /*c*/) {}
+  // A component of a kHookLiveReported class starts (or stops) hearing hooks.
+  virtual void componentLiveChanged(Component& /*c*/, bool /*live*/) {}
   // Every object is about to go (engine reset).
   virtual void reset() {}
 };
@@ -216,9 +219,27 @@ class Engine {
   // Adds built objects to the world and runs their hooks.
   void adoptRoots(std::vector<std::unique_ptr<SceneObject>> objs);
   void structureChanged() {
-    dirty_ = true;
     ++structureVersion_;
+    ++lookupVersion_;
   }
+  // Changes whenever a finding (by tag, the main camera) may answer
+  // differently: structure, tags, activation, removal requests, and the
+  // hooks of cameras and renderers starting or stopping.
+  uint64_t lookupVersion() const { return lookupVersion_; }
+  void lookupChanged() { ++lookupVersion_; }
+  // The main camera as last found, and the lookup version it was found at.
+  struct CachedLookup {
+    uint64_t version = 0;
+    Ref<Component> found;
+  };
+  CachedLookup& mainCameraCache() { return mainCameraCache_; }
+  // Puts a component (or every component of a subtree) where it belongs in
+  // the frame lists at the next frame's start: newly in the world, or moved.
+  void queueForLists(Component& c);
+  void queueTreeForLists(SceneObject& o);
+  // True when `a` comes before `b` in scene order (depth first, components
+  // in attach order). Both in the world.
+  bool precedes(const Component& a, const Component& b);
   // Changes whenever objects or components are added, removed or re-parented;
   // services key their cached lists on it. No two engines of a process share
   // a value.
@@ -309,7 +330,31 @@ class Engine {
 
   SceneObject* spawnFailed(const std::string& error);
   SceneObject* adoptSpawned(std::unique_ptr<SceneObject> root, Vec3 position, Quat rotation);
-  void rebuildLists();
+  // A frame list: components in scene order, null where one was removed
+  // (swept out when the holes outnumber the rest).
+  struct FrameList {
+    uint32_t hook;
+    int which;  // index into Component::listPos_
+    std::vector<Component*> items;
+    size_t holes = 0;
+  };
+  void setLive(Component& c, bool live);
+  void updateLists();
+  void placeInList(FrameList& l, Component& c);
+  void unlist(Component& c);
+  static void compactList(FrameList& l);
+
+ public:
+  // Under one of the roots.
+  bool inTree(const SceneObject& o) const;
+  // The index of tagged objects in the scene tree ("Untagged" ones are not
+  // in it): finding by tag looks at the objects of that tag only.
+  void indexTag(SceneObject& o);
+  void unindexTag(SceneObject& o);
+  void indexTags(SceneObject& o, bool on);
+  bool objectPrecedes(const SceneObject& a, const SceneObject& b);
+
+ private:
   void runStarted();
   void runFixedSteps();
   void runCalls();
@@ -328,6 +373,7 @@ class Engine {
 
   [[noreturn]] static void noEngine();
   friend class Runtime;
+  friend class SceneObject;  // moves roots
   // The current runtime's engine, kept here for the hot accessors.
   static inline Engine* current_ = nullptr;
   Runtime* runtime_;
@@ -336,9 +382,13 @@ class Engine {
   FramePhase phase_ = FramePhase::None;
   double frameDuration_ = 1.0 / 60.0;
   std::vector<std::unique_ptr<SceneObject>> roots_;
-  bool dirty_ = true;
   uint64_t structureVersion_ = 1;
-  std::vector<Component*> tickList_, lateList_, physicsList_, visList_;
+  uint64_t lookupVersion_ = 1;
+  CachedLookup mainCameraCache_;
+  FrameList tickList_{kHookTick, 0, {}}, lateList_{kHookLateTick, 1, {}}, physicsList_{kHookPhysicsTick, 2, {}};
+  std::vector<Ref<Component>> listQueue_, listBatch_;
+  std::vector<uint32_t> pathA_, pathB_;  // scratch of `precedes`
+  std::unordered_map<std::string, std::vector<SceneObject*>> tagged_;
   std::vector<Ref<Component>> startQueue_;
   std::vector<Call> calls_;
   std::vector<uint32_t> freeCalls_;

@@ -143,7 +143,7 @@ class SceneDataBuilder {
       for (size_t i = 0; i < ch.size(); ++i) {
         std::unique_ptr<SceneObject> c;
         if (!buildObject(ch[i], where + "/children/" + std::to_string(i), o.get(), c)) return false;
-        o->children_.push_back(std::move(c));
+        SceneObject::appendTo(o->children_, std::move(c));
       }
     }
     out = std::move(o);

@@ -28,6 +28,9 @@ enum HookBits : uint32_t {
   kHookSceneLoaded = 1u << 4,
   kHookVisibility = 1u << 5,
   kHookPostProcess = 1u << 6,
+  // Services keep lists of these (renderers, cameras): the engine tells them
+  // when one starts or stops hearing hooks.
+  kHookLiveReported = 1u << 7,
 };
 
 struct OperationInfo {

@@ -21,11 +21,14 @@ uint32_t hookMaskOf() {
     m |= kHookVisibility;
   if constexpr (!std::is_same_v<decltype(&T::postProcess), void (Component::*)(RenderTexture&, RenderTexture&)>)
     m |= kHookPostProcess;
+  if constexpr (requires { T::kLiveReported; }) m |= kHookLiveReported;
   return m;
 }
 
 template <class T>
-concept HasBase = requires { typename T::Base; };
+concept HasBase = requires {
+  typename T::Base;
+};
 }  // namespace detail
 
 template <class T>
@@ -57,8 +60,7 @@ const ClassInfo& classInfoOf() {
 }
 
 template <class C>
-  requires std::is_base_of_v<Component, C>
-TypeInfo Reflect<Ref<C>>::make() {
+requires std::is_base_of_v<Component, C> TypeInfo Reflect<Ref<C>>::make() {
   TypeInfo t = detail::leaf<Ref<C>>(Kind::Component, "component");
   t.targetClass = [] { return &classInfoOf<C>(); };
   t.name = "Ref<" + classInfoOf<C>().name + ">";
@@ -66,7 +68,7 @@ TypeInfo Reflect<Ref<C>>::make() {
 }
 
 template <class C>
-  requires std::is_base_of_v<Component, C>
+requires std::is_base_of_v<Component, C>
 bool Reflect<Ref<C>>::fromValue(Ref<C>& d, const Value& v, std::string& e) {
   Ref<Component> any;
   if (!detail::setFromValueComponent(any, v, &classInfoOf<C>(), e)) return false;

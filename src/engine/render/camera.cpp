@@ -107,12 +107,23 @@ bool Camera::seesLayer(int layer) const {
 }
 
 Camera* mainCamera() {
-  for (SceneObject* o : engine().findAllWithTag("MainCamera")) {
+  // Found again only when the scene changed in a way that can change it.
+  Engine& e = engine();
+  Engine::CachedLookup& cache = e.mainCameraCache();
+  if (cache.version == e.lookupVersion()) return static_cast<Camera*>(cache.found.get());
+  Camera* found = nullptr;
+  for (SceneObject* o : e.findAllWithTag("MainCamera")) {
     if (!o->activeInHierarchy()) continue;
     for (Camera* c : o->getComponents<Camera>())
-      if (c->isActiveAndEnabled()) return c;
+      if (c->isActiveAndEnabled()) {
+        found = c;
+        break;
+      }
+    if (found) break;
   }
-  return nullptr;
+  cache.version = e.lookupVersion();
+  cache.found = found;
+  return found;
 }
 
 }  // namespace eng

@@ -60,7 +60,12 @@ class Camera : public Component {
         .field("aspect", &Camera::aspect);
   }
 
+  // The render service lists the live ones; the main camera is cached.
+  static constexpr bool kLiveReported = true;
+
  private:
+  friend class RenderService;
+  uint32_t liveIndex_ = UINT32_MAX;  // in the render service's list
   struct Projection {
     float tanHalfFov, aspect, nearClip, farClip;
   };

@@ -1,5 +1,7 @@
 #include "engine/render/render_service.h"
 
+#include <algorithm>
+
 #include "engine/core/assert.h"
 #include "engine/render/camera.h"
 #include "engine/render/renderer.h"
@@ -32,11 +34,59 @@ void RenderService::renderPhase() {
 }
 
 void RenderService::reset() {
+  for (Camera* c : cameras_) c->liveIndex_ = UINT32_MAX;
+  for (Renderer* r : renderers_) r->liveIndex_ = UINT32_MAX;
   cameras_.clear();
   renderers_.clear();
-  listsVersion_ = 0;
+  seeded_ = false;
   blits_.clear();
   visible_.clear();
+}
+
+template <class T>
+void RenderService::setListed(std::vector<T*>& list, T& item, bool on) {
+  if (on == (item.liveIndex_ != UINT32_MAX)) return;
+  if (on) {
+    item.liveIndex_ = static_cast<uint32_t>(list.size());
+    list.push_back(&item);
+    return;
+  }
+  T* last = list.back();
+  list[item.liveIndex_] = last;
+  last->liveIndex_ = item.liveIndex_;
+  list.pop_back();
+  item.liveIndex_ = UINT32_MAX;
+}
+
+void RenderService::componentLiveChanged(Component& c, bool live) {
+  if (!(c.classInfo().hooks & kHookLiveReported)) return;
+  if (auto* r = dynamic_cast<Renderer*>(&c)) {
+    setListed(renderers_, *r, live);
+  } else if (auto* cam = dynamic_cast<Camera*>(&c)) {
+    setListed(cameras_, *cam, live);
+    camerasSorted_ = false;
+  }
+}
+
+void RenderService::componentRemoved(Component& c) {
+  // Disabled before removal already; this covers a service added late.
+  componentLiveChanged(c, false);
+}
+
+void RenderService::seedLists() {
+  seeded_ = true;
+  for (Renderer* r : engine().findComponents<Renderer>(true))
+    if (r->hooksLive()) setListed(renderers_, *r, true);
+  for (Camera* c : engine().findComponents<Camera>(true))
+    if (c->hooksLive()) setListed(cameras_, *c, true);
+  camerasSorted_ = false;
+}
+
+void RenderService::sortInSceneOrder(std::vector<Ref<Renderer>>& v) {
+  std::erase_if(v, [](const Ref<Renderer>& r) { return !r; });
+  if (v.size() < 2) return;
+  Engine& e = engine();
+  std::sort(v.begin(), v.end(), [&](const Ref<Renderer>& a, const Ref<Renderer>& b) { return e.precedes(*a, *b); });
 }
 
 void RenderService::updateVisibility() {
@@ -45,20 +95,22 @@ void RenderService::updateVisibility() {
     const Camera* camera;
     Frustum frustum;
   };
-  // The scene is walked again only when its structure changed; between
-  // changes the pointers stay valid (removal also changes the structure).
-  if (listsVersion_ != engine().structureVersion()) {
-    listsVersion_ = engine().structureVersion();
-    cameras_ = engine().findComponents<Camera>(true);
-    renderers_ = engine().findComponents<Renderer>(true);
+  if (!seeded_) seedLists();
+  Engine& e = engine();
+  // Cameras in scene order, as the views are tried (and their settings
+  // reported) in that order.
+  if (!camerasSorted_) {
+    std::sort(cameras_.begin(), cameras_.end(), [&](Camera* a, Camera* b) { return e.precedes(*a, *b); });
+    for (size_t i = 0; i < cameras_.size(); ++i) cameras_[i]->liveIndex_ = static_cast<uint32_t>(i);
+    camerasSorted_ = true;
   }
   std::vector<View> views;
-  for (Camera* c : cameras_)
-    if (c->isActiveAndEnabled()) views.push_back({c, c->frustum()});
+  for (Camera* c : cameras_) views.push_back({c, c->frustum()});
 
+  // Only live renderers are listed: switched-off ones and inactive parts of
+  // the scene cost nothing here.
   std::vector<Ref<Renderer>> seen;
   for (Renderer* r : renderers_) {
-    if (!r->isActiveAndEnabled()) continue;
     const Bounds box = r->worldBounds();
     const int layer = r->object().layer();
     for (const View& v : views)
@@ -83,6 +135,9 @@ void RenderService::updateVisibility() {
       came.push_back(ref);
     }
   visible_ = std::move(seen);
+  // The hooks go out in scene order, whatever order the list is in.
+  sortInSceneOrder(left);
+  sortInSceneOrder(came);
 
   for (auto& ref : left)
     if (Renderer* r = ref.get())

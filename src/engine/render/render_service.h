@@ -53,10 +53,18 @@ class RenderService : public EngineService {
 
   void renderPhase() override;
   void reset() override;
+  void componentLiveChanged(Component& c, bool live) override;
+  void componentRemoved(Component& c) override;
 
  private:
   void updateVisibility();
   void runImageEffects();
+  // The live renderers and cameras, kept as their hooks start and stop; the
+  // ones live before the service came are added at its first pass.
+  void seedLists();
+  template <class T>
+  static void setListed(std::vector<T*>& list, T& item, bool on);
+  void sortInSceneOrder(std::vector<Ref<Renderer>>& v);
 
   int width_ = kDefaultScreenWidth;
   int height_ = kDefaultScreenHeight;
@@ -65,7 +73,8 @@ class RenderService : public EngineService {
   std::vector<Ref<Renderer>> visible_;
   std::vector<Camera*> cameras_;
   std::vector<Renderer*> renderers_;
-  uint64_t listsVersion_ = 0;
+  bool seeded_ = false;
+  bool camerasSorted_ = true;
   uint64_t pass_ = 0;
   RenderTexture cameraImage_{"CameraImage", kDefaultScreenWidth, kDefaultScreenHeight};
   RenderTexture screen_{"Screen", kDefaultScreenWidth, kDefaultScreenHeight};

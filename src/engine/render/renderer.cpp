@@ -76,6 +76,8 @@ void Renderer::setTextureOffset(const std::string& name, Vec2 offset) { material
 
 Bounds Renderer::worldBounds() const {
   const SceneObject& o = object();
+  const uint64_t stamp = o.worldStamp();
+  if (stamp == boxStamp_ && bounds.center == boxFrom_.center && bounds.size == boxFrom_.size) return box_;
   const Quat q = o.rotation();
   const Vec3 s = o.lossyScale();
   const Vec3 e = bounds.extents();
@@ -87,7 +89,10 @@ Bounds Renderer::worldBounds() const {
   const Vec3 reach{std::fabs(ax.x) + std::fabs(ay.x) + std::fabs(az.x),
                    std::fabs(ax.y) + std::fabs(ay.y) + std::fabs(az.y),
                    std::fabs(ax.z) + std::fabs(ay.z) + std::fabs(az.z)};
-  return {o.transformPoint(bounds.center), reach * 2.0f};
+  boxStamp_ = stamp;
+  boxFrom_ = bounds;
+  box_ = {o.transformPoint(bounds.center), reach * 2.0f};
+  return box_;
 }
 
 }  // namespace eng

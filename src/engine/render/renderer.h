@@ -63,8 +63,16 @@ class Renderer : public Component {
         .keyed("material", &Renderer::materialValue, &Renderer::setMaterialValue);
   }
 
+  // The render service lists the live ones.
+  static constexpr bool kLiveReported = true;
+
  private:
   friend class RenderService;
+  uint32_t liveIndex_ = UINT32_MAX;  // in the render service's list
+  // The last world box, for the object's world stamp and `bounds` it was
+  // worked out from.
+  mutable uint64_t boxStamp_ = 0;
+  mutable Bounds boxFrom_, box_;
   std::shared_ptr<const Material> shared_;
   Material material_;
   bool visible_ = false;

@@ -10,6 +10,7 @@
 // `tick`, in the next frame in which the component is active and enabled.
 
 #include <coroutine>
+#include <cstdint>
 #include <string>
 
 #include "engine/scene/handle.h"
@@ -34,6 +35,8 @@ class Component : public Handled {
   void setEnabled(bool on);
   // Object active in the hierarchy and own flag on.
   bool isActiveAndEnabled() const;
+  // Hearing hooks now: `enabled` delivered and `disabled` not yet.
+  bool hooksLive() const { return live_; }
   const ClassInfo& classInfo() const;
 
   // Lifecycle hooks.
@@ -88,6 +91,10 @@ class Component : public Handled {
   bool startedDone_ = false;
   bool removalQueued_ = false;
   int32_t firstCall_ = -1;  // the engine's list of this component's pending calls
+  // Where the engine's frame lists (tick, lateTick, physicsTick) hold it.
+  static constexpr uint32_t kUnlisted = UINT32_MAX;
+  uint32_t listPos_[3] = {kUnlisted, kUnlisted, kUnlisted};
+  bool listQueued_ = false;  // waits to be (re)placed in the frame lists
 };
 
 // The base of the game's script classes.

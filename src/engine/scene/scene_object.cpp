@@ -44,6 +44,7 @@ SceneObject::~SceneObject() {
   // Children first, then components, so handles to parts die with the whole.
   children_.clear();
   components_.clear();
+  if (tagSlot_ != kNoTagSlot && Engine::exists()) Engine::current().unindexTag(*this);
 }
 
 bool SceneObject::activeInHierarchy() const {
@@ -55,18 +56,59 @@ bool SceneObject::activeInHierarchy() const {
 void SceneObject::setActive(bool on) {
   if (activeSelf_ == on) return;
   activeSelf_ = on;
-  if (inWorld_ && Engine::exists()) Engine::current().refreshTree(*this);
+  if (inWorld_ && Engine::exists()) {
+    Engine::current().lookupChanged();
+    Engine::current().refreshTree(*this);
+  }
 }
 
-Vec3 SceneObject::position() const { return parent_ ? parent_->transformPoint(localPos_) : localPos_; }
+void SceneObject::setTag(std::string t) {
+  if (t == tag_) return;
+  if (!Engine::exists()) {
+    tag_ = std::move(t);
+    return;
+  }
+  Engine& e = Engine::current();
+  const bool indexed = tagSlot_ != kNoTagSlot || e.inTree(*this);
+  e.unindexTag(*this);
+  tag_ = std::move(t);
+  if (indexed) e.indexTag(*this);
+  if (inWorld_) e.lookupChanged();
+}
 
-void SceneObject::setPosition(Vec3 p) { localPos_ = parent_ ? parent_->inverseTransformPoint(p) : p; }
+void SceneObject::markWorldDirty() {
+  worldDirty_ = true;
+  for (auto& c : children_)
+    if (!c->worldDirty_) c->markWorldDirty();
+}
 
-Quat SceneObject::rotation() const { return parent_ ? parent_->rotation() * localRot_ : localRot_; }
+void SceneObject::updateWorld() const {
+  // The same sums as the parent's transformPoint, so a cached value is the
+  // very value worked out afresh.
+  if (parent_) {
+    const SceneObject& p = *parent_;
+    if (p.worldDirty_) p.updateWorld();
+    worldPos_ = p.worldPos_ + p.worldRot_ * Vec3::scale(p.worldScale_, localPos_);
+    worldRot_ = p.worldRot_ * localRot_;
+    worldScale_ = Vec3::scale(p.worldScale_, localScale_);
+  } else {
+    worldPos_ = localPos_;
+    worldRot_ = localRot_;
+    worldScale_ = localScale_;
+  }
+  worldDirty_ = false;
+  ++worldStamp_;
+}
 
-void SceneObject::setRotation(Quat q) { localRot_ = (parent_ ? parent_->rotation().inverse() * q : q).normalized(); }
+void SceneObject::setPosition(Vec3 p) {
+  localPos_ = parent_ ? parent_->inverseTransformPoint(p) : p;
+  worldChanged();
+}
 
-Vec3 SceneObject::lossyScale() const { return parent_ ? Vec3::scale(parent_->lossyScale(), localScale_) : localScale_; }
+void SceneObject::setRotation(Quat q) {
+  localRot_ = (parent_ ? parent_->rotation().inverse() * q : q).normalized();
+  worldChanged();
+}
 
 Vec3 SceneObject::transformPoint(Vec3 local) const {
   return position() + rotation() * Vec3::scale(lossyScale(), local);
@@ -85,10 +127,12 @@ void SceneObject::translate(Vec3 delta, bool worldSpace) {
 
 void SceneObject::rotate(Vec3 eulerDeg, bool worldSpace) {
   Quat r = Quat::euler(eulerDeg);
-  if (worldSpace)
+  if (worldSpace) {
     setRotation(r * rotation());
-  else
+  } else {
     localRot_ = (localRot_ * r).normalized();
+    worldChanged();
+  }
 }
 
 void SceneObject::lookAt(Vec3 target, Vec3 up) {
@@ -97,15 +141,24 @@ void SceneObject::lookAt(Vec3 target, Vec3 up) {
   setRotation(Quat::lookRotation(d, up));
 }
 
+void SceneObject::appendTo(ObjectList& list, std::unique_ptr<SceneObject> o) {
+  o->siblingIndex_ = static_cast<uint32_t>(list.size());
+  list.push_back(std::move(o));
+}
+
+std::unique_ptr<SceneObject> SceneObject::takeFrom(ObjectList& list, SceneObject* o) {
+  const size_t i = o->siblingIndex_;
+  if (i >= list.size() || list[i].get() != o) return nullptr;
+  auto out = std::move(list[i]);
+  list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
+  for (size_t k = i; k < list.size(); ++k) list[k]->siblingIndex_ = static_cast<uint32_t>(k);
+  return out;
+}
+
 std::unique_ptr<SceneObject> SceneObject::detachChild(SceneObject* c) {
-  for (auto it = children_.begin(); it != children_.end(); ++it)
-    if (it->get() == c) {
-      auto out = std::move(*it);
-      children_.erase(it);
-      out->parent_ = nullptr;
-      return out;
-    }
-  return nullptr;
+  auto out = takeFrom(children_, c);
+  if (out) out->parent_ = nullptr;
+  return out;
 }
 
 void SceneObject::setParent(SceneObject* p, bool keepWorld) {
@@ -115,37 +168,37 @@ void SceneObject::setParent(SceneObject* p, bool keepWorld) {
   Quat wr = rotation();
   Vec3 ws = lossyScale();
   bool wasActive = activeInHierarchy();
+  const bool wasInTree = Engine::exists() && Engine::current().inTree(*this);
 
   std::unique_ptr<SceneObject> self;
   if (parent_) {
     self = parent_->detachChild(this);
   } else if (inWorld_) {
-    auto& roots = const_cast<std::vector<std::unique_ptr<SceneObject>>&>(Engine::current().roots());
-    for (auto it = roots.begin(); it != roots.end(); ++it)
-      if (it->get() == this) {
-        self = std::move(*it);
-        roots.erase(it);
-        break;
-      }
+    self = takeFrom(Engine::current().roots_, this);
   }
   ENG_ASSERT(self != nullptr, "setParent on an object nobody owns");
   parent_ = p;
-  if (p) {
-    p->children_.push_back(std::move(self));
-  } else {
-    auto& roots = const_cast<std::vector<std::unique_ptr<SceneObject>>&>(Engine::current().roots());
-    roots.push_back(std::move(self));
-  }
+  appendTo(p ? p->children_ : Engine::current().roots_, std::move(self));
+  markWorldDirty();
   if (keepWorld) {
     setPosition(wp);
     setRotation(wr);
     Vec3 ps = p ? p->lossyScale() : Vec3::one();
     auto div = [](float a, float b) { return b == 0 ? 0.0f : a / b; };
     localScale_ = {div(ws.x, ps.x), div(ws.y, ps.y), div(ws.z, ps.z)};
+    worldChanged();
   }
-  if (inWorld_ && Engine::exists()) {
-    Engine::current().structureChanged();
-    if (wasActive != activeInHierarchy()) Engine::current().refreshTree(*this);
+  if (Engine::exists()) {
+    // Its components now sit elsewhere in the scene order.
+    Engine::current().queueTreeForLists(*this);
+    if (wasInTree != Engine::current().inTree(*this)) {
+      Engine::current().indexTags(*this, !wasInTree);
+      Engine::current().lookupChanged();
+    }
+    if (inWorld_) {
+      Engine::current().structureChanged();
+      if (wasActive != activeInHierarchy()) Engine::current().refreshTree(*this);
+    }
   }
 }
 
@@ -196,6 +249,7 @@ void SceneObject::attach(std::unique_ptr<Component> c, const ClassInfo* cls) {
   components_.push_back(std::move(c));
   if (inWorld_ && Engine::exists()) {
     Engine::current().structureChanged();
+    Engine::current().queueForLists(ref);
     Engine::current().refreshComponent(ref);
   }
 }

@@ -27,7 +27,7 @@ class SceneObject final : public Handled {
   const std::string& name() const { return name_; }
   void setName(std::string n) { name_ = std::move(n); }
   const std::string& tag() const { return tag_; }
-  void setTag(std::string t) { tag_ = std::move(t); }
+  void setTag(std::string t);
   bool compareTag(const std::string& t) const { return tag_ == t; }
   int layer() const { return layer_; }
   void setLayer(int l) { layer_ = l; }
@@ -45,22 +45,51 @@ class SceneObject final : public Handled {
   bool removalPending() const { return removalQueued_; }
 
   // --- transform ---
+  // World values are cached and worked out again only after this object's
+  // or a parent's transform changed.
   Vec3 localPosition() const { return localPos_; }
-  void setLocalPosition(Vec3 p) { localPos_ = p; }
+  void setLocalPosition(Vec3 p) {
+    localPos_ = p;
+    worldChanged();
+  }
   Quat localRotation() const { return localRot_; }
-  void setLocalRotation(Quat q) { localRot_ = q.normalized(); }
+  void setLocalRotation(Quat q) {
+    localRot_ = q.normalized();
+    worldChanged();
+  }
   Vec3 localScale() const { return localScale_; }
-  void setLocalScale(Vec3 s) { localScale_ = s; }
+  void setLocalScale(Vec3 s) {
+    localScale_ = s;
+    worldChanged();
+  }
   Vec3 localEulerAngles() const { return localRot_.eulerAngles(); }
-  void setLocalEulerAngles(Vec3 e) { localRot_ = Quat::euler(e); }
+  void setLocalEulerAngles(Vec3 e) {
+    localRot_ = Quat::euler(e);
+    worldChanged();
+  }
 
-  Vec3 position() const;
+  Vec3 position() const {
+    if (worldDirty_) updateWorld();
+    return worldPos_;
+  }
   void setPosition(Vec3 p);
-  Quat rotation() const;
+  Quat rotation() const {
+    if (worldDirty_) updateWorld();
+    return worldRot_;
+  }
   void setRotation(Quat q);
   Vec3 eulerAngles() const { return rotation().eulerAngles(); }
   void setEulerAngles(Vec3 e) { setRotation(Quat::euler(e)); }
-  Vec3 lossyScale() const;
+  Vec3 lossyScale() const {
+    if (worldDirty_) updateWorld();
+    return worldScale_;
+  }
+  // Changes each time the world values are worked out again: what a cache of
+  // something derived from them (a renderer's world box) is keyed on.
+  uint64_t worldStamp() const {
+    if (worldDirty_) updateWorld();
+    return worldStamp_;
+  }
 
   Vec3 forward() const { return rotation() * Vec3::forward(); }
   Vec3 right() const { return rotation() * Vec3::right(); }
@@ -156,6 +185,18 @@ class SceneObject final : public Handled {
   }
   void attach(std::unique_ptr<Component> c, const ClassInfo* cls);
   std::unique_ptr<SceneObject> detachChild(SceneObject* c);
+  // Marks the world values of this object and every descendant stale. A
+  // stale object's descendants are all stale, so a stale one ends the walk.
+  void worldChanged() {
+    if (!worldDirty_) markWorldDirty();
+  }
+  void markWorldDirty();
+  void updateWorld() const;
+  // Children and roots know their place in their list, so taking one out
+  // needs no search (only the ones after it move up).
+  using ObjectList = std::vector<std::unique_ptr<SceneObject>>;
+  static void appendTo(ObjectList& list, std::unique_ptr<SceneObject> o);
+  static std::unique_ptr<SceneObject> takeFrom(ObjectList& list, SceneObject* o);
 
   std::string name_;
   std::string tag_ = "Untagged";
@@ -167,7 +208,15 @@ class SceneObject final : public Handled {
   Vec3 localPos_;
   Quat localRot_;
   Vec3 localScale_ = Vec3::one();
+  mutable bool worldDirty_ = true;
+  mutable Vec3 worldPos_;
+  mutable Quat worldRot_;
+  mutable Vec3 worldScale_ = Vec3::one();
+  mutable uint64_t worldStamp_ = 0;
+  static constexpr uint32_t kNoTagSlot = UINT32_MAX;
+  uint32_t tagSlot_ = kNoTagSlot;  // in the engine's index of tagged objects
   SceneObject* parent_ = nullptr;
+  uint32_t siblingIndex_ = 0;  // in the parent's children or the engine's roots
   std::vector<std::unique_ptr<SceneObject>> children_;
   std::vector<std::unique_ptr<Component>> components_;
 };
