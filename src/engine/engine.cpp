@@ -46,7 +46,11 @@ Engine::~Engine() {
   clearWorld();
   // A clean end keeps every write; `crash` in the runner discards first.
   store_->save();
-  for (auto& r : routines_) r.handle.destroy();
+  for (auto& r : routines_) {
+    if (!r.inUse) continue;
+    if (!r.dead) r.owner->firstRoutine_ = -1;  // a component outside the world outlives its routines
+    r.handle.destroy();
+  }
   routines_.clear();
   // Components that outlive the engine (never in its world) forget its calls.
   for (auto& k : calls_)
@@ -557,71 +561,175 @@ void Engine::startRoutine(Component& c, TimedRoutine r) {
     h.destroy();
     return;
   }
-  routines_.push_back({owner, h, false});
+  uint32_t slot;
+  if (!freeRoutines_.empty()) {
+    slot = freeRoutines_.back();
+    freeRoutines_.pop_back();
+  } else {
+    slot = static_cast<uint32_t>(routines_.size());
+    routines_.emplace_back();
+    routineHot_.emplace_back();
+  }
+  Routine& x = routines_[slot];
+  RoutineHot& hot = routineHot_[slot];
+  x.owner = &c;
+  x.handle = h;
+  x.seq = routineSeq_++;
+  x.dead = false;
+  x.inUse = true;
+  hot.checkOwner = !c.object_->inWorld_;
+  x.prev = -1;
+  x.next = c.firstRoutine_;
+  if (c.firstRoutine_ >= 0) routines_[c.firstRoutine_].prev = static_cast<int32_t>(slot);
+  c.firstRoutine_ = static_cast<int32_t>(slot);
+  ++routinesInUse_;
+  // The newest comes last in start order: the awake list stays in order.
+  fileRoutine({h, x.seq, slot, hot.gen}, true);
+}
+
+bool Engine::fileRoutine(const RoutineRef& r, bool toAwake) {
+  auto& p = r.handle.promise();
+  if (p.wait == WaitKind::Seconds && p.wakeAt > time_.now_ + kNearSeconds) {
+    sleepScaled_.push_back({p.wakeAt, r});
+    std::push_heap(sleepScaled_.begin(), sleepScaled_.end());
+    return false;
+  }
+  if (p.wait == WaitKind::RealSeconds && p.wakeAt > time_.unscaledNow_ + kNearSeconds) {
+    sleepReal_.push_back({p.wakeAt, r});
+    std::push_heap(sleepReal_.begin(), sleepReal_.end());
+    return false;
+  }
+  if (toAwake) awake_.push_back(r);
+  return true;
+}
+
+void Engine::markRoutineDead(uint32_t slot) {
+  Routine& x = routines_[slot];
+  if (x.dead) return;
+  x.dead = true;
+  ++routineHot_[slot].gen;
+  if (x.prev >= 0)
+    routines_[x.prev].next = x.next;
+  else
+    x.owner->firstRoutine_ = x.next;
+  if (x.next >= 0) routines_[x.next].prev = x.prev;
+  x.prev = x.next = -1;
+  deadRoutines_.push_back(slot);
+}
+
+void Engine::freeDeadRoutines() {
+  for (uint32_t slot : deadRoutines_) {
+    Routine& x = routines_[slot];
+    x.handle.destroy();
+    x.handle = {};
+    x.owner = nullptr;
+    x.inUse = false;
+    --routinesInUse_;
+    freeRoutines_.push_back(slot);
+  }
+  deadRoutines_.clear();
 }
 
 void Engine::stopRoutines(Component& c) {
   // Only marked here: the routine asking may be the one running. The frame's
   // routine phase (or the engine's end) frees them.
-  HandleId id = c.handleId();
-  for (auto& x : routines_)
-    if (x.owner.id() == id) x.dead = true;
+  while (c.firstRoutine_ >= 0) markRoutineDead(static_cast<uint32_t>(c.firstRoutine_));
 }
 
 void Engine::runRoutines() {
-  if (routines_.empty()) return;
+  if (routinesInUse_ == 0) return;
   PhaseScope phase(*this, FramePhase::Routines);
-  size_t n = routines_.size();  // routines started during this phase wait for the next
-  // Deactivation and removal mark their routines dead (stopRoutines), so a
-  // routine still alive here has an active owner.
-  bool anyDead = false;
-  for (size_t i = 0; i < n; ++i) {
-    if (routines_[i].dead) {
-      anyDead = true;
-      continue;
+  // Sleepers nearing their time join the awake list, in start order.
+  arriving_.clear();
+  for (auto* heap : {&sleepScaled_, &sleepReal_}) {
+    const double near = (heap == &sleepScaled_ ? time_.now_ : time_.unscaledNow_) + kNearSeconds;
+    while (!heap->empty() && heap->front().wakeAt <= near) {
+      std::pop_heap(heap->begin(), heap->end());
+      if (routineCurrent(heap->back().r)) arriving_.push_back(heap->back().r);
+      heap->pop_back();
     }
-    TimedRoutine::Handle h = routines_[i].handle;
-    if (h.done()) {  // ended by a throw out of it (a caught contract error)
-      routines_[i].dead = anyDead = true;
-      continue;
-    }
-    auto& p = h.promise();
-    bool wake = false;
-    switch (p.wait) {
-      case WaitKind::None:
-        wake = true;
-        break;
-      case WaitKind::Seconds:
-        wake = time_.now_ + kTimeSlack >= p.wakeAt;
-        break;
-      case WaitKind::RealSeconds:
-        wake = time_.unscaledNow_ + kTimeSlack >= p.wakeAt;
-        break;
-      case WaitKind::Frame:
-        wake = time_.frame_ >= p.wakeFrame;
-        break;
-      case WaitKind::Until:
-        wake = !p.until || p.until();
-        break;
-    }
-    if (!wake) continue;
-    Component* owner = routines_[i].owner.get();
-    if (!owner || !owner->object_->activeInHierarchy()) {
-      routines_[i].dead = anyDead = true;
-      continue;
-    }
-    p.wait = WaitKind::None;
-    h.resume();
-    if (h.done()) routines_[i].dead = true;
-    anyDead = anyDead || routines_[i].dead;
   }
-  for (size_t i = n; i < routines_.size() && !anyDead; ++i) anyDead = routines_[i].dead;
-  if (!anyDead) return;
-  std::erase_if(routines_, [](Routine& x) {
-    if (!x.dead) return false;
-    x.handle.destroy();
-    return true;
-  });
+  if (!arriving_.empty()) {
+    auto bySeq = [](const RoutineRef& a, const RoutineRef& b) { return a.seq < b.seq; };
+    std::sort(arriving_.begin(), arriving_.end(), bySeq);
+    merged_.clear();
+    std::merge(awake_.begin(), awake_.end(), arriving_.begin(), arriving_.end(), std::back_inserter(merged_), bySeq);
+    awake_.swap(merged_);
+  }
+
+  // Visit each in start order, keeping the ones that still wait in place.
+  // Routines started meanwhile are appended after `n` and wait for the next
+  // phase.
+  {
+    const size_t n = awake_.size();
+    size_t i = 0, w = 0;
+    // A routine that throws (a caught contract error in a test) has ended and
+    // is seen so in the next phase; the ones not reached yet keep waiting.
+    struct Close {
+      Engine& e;
+      size_t &i, &w;
+      ~Close() {
+        e.awake_.erase(e.awake_.begin() + static_cast<std::ptrdiff_t>(w),
+                       e.awake_.begin() + static_cast<std::ptrdiff_t>(i));
+      }
+    } close{*this, i, w};
+    const double now = time_.now_ + kTimeSlack;
+    const double unscaledNow = time_.unscaledNow_ + kTimeSlack;
+    // Kept in place: written back only once some before it have gone.
+    auto keep = [&](const RoutineRef& r) {
+      if (w + 1 != i) awake_[w] = r;
+      ++w;
+    };
+    while (i < n) {
+      const RoutineRef r = awake_[i++];
+      if (!routineCurrent(r)) continue;  // stopped
+      TimedRoutine::Handle h = r.handle;
+      if (h.done()) {  // ended by a throw out of it
+        markRoutineDead(r.slot);
+        continue;
+      }
+      auto& p = h.promise();
+      bool wake = false;
+      switch (p.wait) {
+        case WaitKind::None:
+          wake = true;
+          break;
+        case WaitKind::Seconds:
+          wake = now >= p.wakeAt;
+          break;
+        case WaitKind::RealSeconds:
+          wake = unscaledNow >= p.wakeAt;
+          break;
+        case WaitKind::Frame:
+          wake = time_.frame_ >= p.wakeFrame;
+          break;
+        case WaitKind::Until:
+          wake = !p.until || p.until();
+          break;
+      }
+      if (!wake) {
+        keep(r);
+        continue;
+      }
+      // Deactivation and removal stop the routines of an owner in the world;
+      // one outside it is checked here.
+      if (routineHot_[r.slot].checkOwner && !routines_[r.slot].owner->object_->activeInHierarchy()) {
+        markRoutineDead(r.slot);
+        continue;
+      }
+      p.wait = WaitKind::None;
+      keep(r);  // until it turns out to have ended or gone to sleep
+      h.resume();
+      if (h.done()) {
+        markRoutineDead(r.slot);
+        --w;
+      } else if (!routineCurrent(r) || !fileRoutine(r, false)) {
+        --w;
+      }
+    }
+    // `close` moves the routines started meanwhile up behind the kept ones.
+  }
+  freeDeadRoutines();
 }
 
 // ---------------------------------------------------------------- lifecycle

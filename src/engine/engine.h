@@ -210,7 +210,9 @@ class Engine {
   size_t pendingCallCount() const { return liveCalls_; }
   void startRoutine(Component& c, TimedRoutine r);
   void stopRoutines(Component& c);
-  size_t routineCount() const { return routines_.size(); }
+  // Routines started and not yet freed (a stopped one is freed in the next
+  // routine phase).
+  size_t routineCount() const { return routinesInUse_; }
 
   // --- engine side ---
   // Brings a component's hooks in line with its object's state.
@@ -294,11 +296,39 @@ class Engine {
     void siftDown(size_t i);
     std::vector<CallEntry> v_;
   };
+  // A routine in a slot of `routines_`. The awake list holds, in start
+  // order, the routines that may wake soon (frame and until waits, sleeps
+  // ending within kNearSeconds) and is checked every phase; longer sleeps
+  // wait in a heap by wake time and are not visited until they near it.
+  // `owner` is valid while the routine is not dead: stopping it
+  // (deactivation, removal, the component's end) marks it dead first, and
+  // bumps its `gen`, so every entry of it goes stale at once.
   struct Routine {
-    Ref<Component> owner;
+    Component* owner = nullptr;
     TimedRoutine::Handle handle;
-    bool dead;
+    uint64_t seq = 0;              // start order: the order they resume in
+    int32_t prev = -1, next = -1;  // the owner's list
+    bool dead = false;
+    bool inUse = false;
   };
+  struct RoutineRef {
+    TimedRoutine::Handle handle;
+    uint64_t seq;
+    uint32_t slot;
+    uint32_t gen;
+  };
+  // What every visit reads, kept apart and small.
+  struct RoutineHot {
+    uint32_t gen = 0;
+    bool checkOwner = false;  // owner outside the world: its activation is not followed
+  };
+  struct Sleeper {
+    double wakeAt;
+    RoutineRef r;
+    // Later is larger, for the std heap functions.
+    bool operator<(const Sleeper& o) const { return wakeAt != o.wakeAt ? wakeAt > o.wakeAt : r.seq > o.r.seq; }
+  };
+  static constexpr double kNearSeconds = 0.1;
   struct Removal {
     HandleId target;
     bool isComponent;
@@ -364,6 +394,12 @@ class Engine {
   void compactCalls();
   void renumberCalls();
   void runRoutines();
+  void freeDeadRoutines();
+  // Puts a suspended routine where its wait belongs; false when that is not
+  // the awake list.
+  bool fileRoutine(const RoutineRef& r, bool toAwake);
+  void markRoutineDead(uint32_t slot);
+  bool routineCurrent(const RoutineRef& r) const { return routineHot_[r.slot].gen == r.gen; }
   void runRemovals(bool all);
   void destroyObject(SceneObject& o);
   void destroyComponent(Component& c);
@@ -398,6 +434,13 @@ class Engine {
   size_t cancelledCalls_ = 0;         // cancelled, slot not yet freed
   uint32_t callSeq_ = 0;
   std::vector<Routine> routines_;
+  std::vector<RoutineHot> routineHot_;
+  std::vector<uint32_t> freeRoutines_;
+  size_t routinesInUse_ = 0;
+  uint64_t routineSeq_ = 0;
+  std::vector<RoutineRef> awake_, arriving_, merged_;
+  std::vector<Sleeper> sleepScaled_, sleepReal_;
+  std::vector<uint32_t> deadRoutines_;
   std::vector<Removal> removals_;
   std::unique_ptr<SaveStore> store_;
   std::vector<ServiceEntry> services_;

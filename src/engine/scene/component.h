@@ -94,7 +94,8 @@ class Component : public Handled {
   // Where the engine's frame lists (tick, lateTick, physicsTick) hold it.
   static constexpr uint32_t kUnlisted = UINT32_MAX;
   uint32_t listPos_[3] = {kUnlisted, kUnlisted, kUnlisted};
-  bool listQueued_ = false;  // waits to be (re)placed in the frame lists
+  bool listQueued_ = false;    // waits to be (re)placed in the frame lists
+  int32_t firstRoutine_ = -1;  // the engine's list of this component's routines
 };
 
 // The base of the game's script classes.

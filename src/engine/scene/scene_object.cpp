@@ -275,7 +275,10 @@ Component* SceneObject::getComponent(const ClassInfo& cls) const {
 
 // --- Component ---
 
-Component::~Component() = default;
+Component::~Component() {
+  // However it goes, its routines never run again.
+  if (firstRoutine_ >= 0 && Engine::exists()) Engine::current().stopRoutines(*this);
+}
 
 void Component::setEnabled(bool on) {
   if (enabledSelf_ == on) return;
