@@ -3,12 +3,14 @@
 // cast and a sphere overlap against 1,000 colliders.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 #include <vector>
 
-#include "engine/module.h"
 #include "engine/core/random.h"
 #include "engine/engine.h"
+#include "engine/module.h"
+#include "engine/physics/internal/physics_core.h"
 #include "engine/physics/physics.h"
 
 using namespace eng;
@@ -32,29 +34,43 @@ SceneObject& staticBox(Engine& e, Vec3 at, Vec3 size, bool trigger = false) {
   return o;
 }
 
-void BM_Step_500Bodies_100Triggers(benchmark::State& st) {
-  Engine e;
-  eng::registerModule(eng::engineModule());
-  PhysicsWorld& w = installPhysics(e);
-  eng::random().seed(7);
+// A shaking floor inside four walls keeps every body awake and touching.
+struct BusyWorld {
+  PhysicsWorld* w = nullptr;
+  SceneObject* floor = nullptr;
+  Rigidbody* shaker = nullptr;
+  std::vector<ZoneCounter*> zones;
+  std::vector<Rigidbody*> bodies;
+  int step = 0;
+  float nextFloorY() {
+    const float t = static_cast<float>(++step) * Time::kFixedStep;
+    return -0.5f + 0.15f * std::sin(t * 12.0f);
+  }
+  void shake() {
+    shaker->movePosition({0, nextFloorY(), 0});
+    w->physicsStep(Time::kFixedStep);
+  }
+};
 
-  // A shaking floor inside four walls keeps every body awake and touching.
-  SceneObject& floor = staticBox(e, {0, -0.5f, 0}, {50, 1, 50});
-  Rigidbody& shaker = floor.addComponent<Rigidbody>();
-  shaker.isKinematic = true;
+BusyWorld buildBusyWorld(Engine& e) {
+  eng::registerModule(eng::engineModule());
+  BusyWorld b;
+  b.w = &installPhysics(e);
+  eng::random().seed(7);
+  b.floor = &staticBox(e, {0, -0.5f, 0}, {50, 1, 50});
+  b.shaker = &b.floor->addComponent<Rigidbody>();
+  b.shaker->isKinematic = true;
   for (int s : {-1, 1}) {
     staticBox(e, {26.0f * static_cast<float>(s), 3, 0}, {2, 8, 54});
     staticBox(e, {0, 3, 26.0f * static_cast<float>(s)}, {54, 8, 2});
   }
-  std::vector<ZoneCounter*> zones;
   for (int i = 0; i < 10; ++i)
     for (int k = 0; k < 10; ++k) {
       SceneObject& z =
           staticBox(e, {-22.5f + 5.0f * static_cast<float>(i), 1.5f, -22.5f + 5.0f * static_cast<float>(k)},
                     {4.5f, 3, 4.5f}, true);
-      zones.push_back(&z.addComponent<ZoneCounter>());
+      b.zones.push_back(&z.addComponent<ZoneCounter>());
     }
-  std::vector<Rigidbody*> bodies;
   for (int i = 0; i < 500; ++i) {
     SceneObject& o = e.createObject("body");
     o.setPosition({-20.0f + 4.0f * static_cast<float>(i % 10), 1.0f + 1.5f * static_cast<float>(i / 100),
@@ -65,28 +81,55 @@ void BM_Step_500Bodies_100Triggers(benchmark::State& st) {
       o.addComponent<BoxCollider>().size = {0.8f, 0.8f, 0.8f};
     Rigidbody& rb = o.addComponent<Rigidbody>();
     rb.setVelocity(eng::random().insideUnitSphere() * 3);
-    bodies.push_back(&rb);
+    b.bodies.push_back(&rb);
   }
+  for (int i = 0; i < 100; ++i) b.shake();  // let the crowd spread out
+  return b;
+}
 
-  int step = 0;
-  auto shake = [&] {
-    const float t = static_cast<float>(++step) * Time::kFixedStep;
-    shaker.movePosition({0, -0.5f + 0.15f * std::sin(t * 12.0f), 0});
-    w.physicsStep(Time::kFixedStep);
-  };
-  for (int i = 0; i < 100; ++i) shake();  // let the crowd spread out
-
+void BM_Step_500Bodies_100Triggers(benchmark::State& st) {
+  Engine e;
+  BusyWorld b = buildBusyWorld(e);
   int hooksBefore = 0;
-  for (auto* z : zones) hooksBefore += z->hooks;
-  for (auto _ : st) shake();
+  for (auto* z : b.zones) hooksBefore += z->hooks;
+  for (auto _ : st) b.shake();
   int hooks = -hooksBefore, awake = 0;
-  for (auto* z : zones) hooks += z->hooks;
-  for (auto* rb : bodies) awake += rb->isSleeping() ? 0 : 1;
+  for (auto* z : b.zones) hooks += z->hooks;
+  for (auto* rb : b.bodies) awake += rb->isSleeping() ? 0 : 1;
   st.counters["awake"] = awake;
-  st.counters["pairs"] = static_cast<double>(w.pairCount());
+  st.counters["pairs"] = static_cast<double>(b.w->pairCount());
   st.counters["zone_hooks_per_step"] = static_cast<double>(hooks) / static_cast<double>(st.iterations());
 }
-BENCHMARK(BM_Step_500Bodies_100Triggers)->Unit(benchmark::kMicrosecond);
+// The same fixed run for both, so they follow the same course.
+BENCHMARK(BM_Step_500Bodies_100Triggers)->Iterations(300)->Unit(benchmark::kMicrosecond);
+
+// Its baseline: the very same steps, the engine's step taken apart, with only
+// Bullet's own stepSimulation of the engine's world timed (the engine's
+// pair collection, which Bullet calls from inside the step, runs after it
+// here, untimed). Every step follows the same course as above, so the two
+// figures compare the same simulation.
+void BM_RawBullet_500Bodies_100Triggers(benchmark::State& st) {
+  Engine e;
+  BusyWorld b = buildBusyWorld(e);
+  detail::PhysicsCore& core = b.w->core();
+  core.world.setInternalTickCallback(nullptr);
+  for (auto _ : st) {
+    b.shaker->movePosition({0, b.nextFloorY(), 0});
+    core.sync();
+    core.stepPairs.clear();
+    core.nearPairs.clear();
+    core.stepping = true;
+    const auto t0 = std::chrono::steady_clock::now();
+    core.world.stepSimulation(Time::kFixedStep, 1, Time::kFixedStep);
+    const auto t1 = std::chrono::steady_clock::now();
+    core.collectPairs();
+    core.stepping = false;
+    core.writeBack();
+    core.dispatch();
+    st.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+  }
+}
+BENCHMARK(BM_RawBullet_500Bodies_100Triggers)->Iterations(300)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 // 1,000 static colliders (boxes, spheres, capsules) on a 10 x 10 x 10 lattice.
 void buildLattice(Engine& e) {

@@ -125,6 +125,7 @@ void PhysicsCore::clearAll() {
   colliders.clear();
   bodies.clear();
   bodyByObject.clear();
+  ++bodiesVersion;
   colliderById.clear();
   toAttach.clear();
   pairs.clear();
@@ -205,6 +206,7 @@ void PhysicsCore::addBody(Rigidbody& rb) {
 
   rb.rec_ = &b;
   bodyByObject[&o] = &b;
+  ++bodiesVersion;
   bodies.push_back(std::move(rec));
   rebuildBody(b);
 
@@ -254,6 +256,7 @@ void PhysicsCore::removeBody(Rigidbody& rb) {
     queueAttach(*c);
   }
   bodyByObject.erase(&rb.object());
+  ++bodiesVersion;
   rb.rec_ = nullptr;
   // A body that comes back is news again.
   forgetReport("physics.pose", rb);
@@ -449,6 +452,16 @@ void PhysicsCore::writeBack() {
 }
 
 // ---------------------------------------------------------------- colliders
+
+BodyRec* PhysicsCore::bodyOf(ColliderRec& c) {
+  const uint64_t structure = engine().structureVersion();
+  if (c.resolvedStructure != structure || c.resolvedBodies != bodiesVersion) {
+    c.resolvedStructure = structure;
+    c.resolvedBodies = bodiesVersion;
+    c.resolved = resolveBody(c.collider->object());
+  }
+  return c.resolved;
+}
 
 BodyRec* PhysicsCore::resolveBody(const SceneObject& o) const {
   if (bodyByObject.empty()) return nullptr;
@@ -651,7 +664,7 @@ void PhysicsCore::syncCollider(ColliderRec& c) {
   Collider& col = *c.collider;
   SceneObject& o = col.object();
   const bool shapeChanged = !(col.shape() == c.builtShape) || !(o.lossyScale() == c.builtScale);
-  if (shapeChanged || resolveBody(o) != c.body || col.isTrigger != c.trigger) {
+  if (shapeChanged || bodyOf(c) != c.body || col.isTrigger != c.trigger) {
     detach(c, true);
     if (shapeChanged) rebuildShape(c);
     attach(c);
@@ -964,9 +977,13 @@ void PhysicsCore::dispatch() {
   });
   std::inplace_merge(stepPairs.begin(), stepPairs.begin() + kept, stepPairs.end());
 
-  std::vector<PhysicsEvent> events;
+  std::vector<PhysicsEvent>& events = stepEvents;
+  std::vector<PhysicsEvent>& began = stepBegan;
+  std::vector<PhysicsEvent>& stayed = stepStayed;
+  events.clear();
+  began.clear();
+  stayed.clear();
   events.swap(pending);
-  std::vector<PhysicsEvent> began, stayed;
   auto make = [&](EventKind kind, const PairKey& k, std::vector<PhysicsEvent>& out) {
     auto a = colliderById.find(k.a), b = colliderById.find(k.b);
     if (a == colliderById.end() || b == colliderById.end()) return;
@@ -991,7 +1008,7 @@ void PhysicsCore::dispatch() {
   events.insert(events.end(), began.begin(), began.end());
   events.insert(events.end(), stayed.begin(), stayed.end());
 
-  std::vector<Ref<Component>> receivers;
+  std::vector<Ref<Component>>& receivers = stepReceivers;
   auto deliver = [&](const Ref<Collider>& selfRef, const Ref<SceneObject>& bodyObj, const Ref<Collider>& otherRef,
                      EventKind kind) {
     Collider* self = selfRef.get();

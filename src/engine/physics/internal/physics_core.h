@@ -47,6 +47,10 @@ struct ColliderRec {
   bool attached = false;  // present in Bullet (else waiting in toAttach)
   bool waiting = false;   // in PhysicsCore::toAttach
   BodyRec* body = nullptr;
+  // The body its object resolves to, for the scene structure and the set of
+  // bodies it was looked up at (see bodyOf).
+  BodyRec* resolved = nullptr;
+  uint64_t resolvedStructure = 0, resolvedBodies = 0;
   bool trigger = false;  // as built
   int childIndex = -1;   // solid on a body: child of the body's compound
 
@@ -159,6 +163,10 @@ struct PhysicsCore {
   std::vector<PairKey> nearPairs;     // solid pairs within breaking distance, not penetrating
   std::map<PairKey, int> lingering;   // solid pairs of the last steps missing since, with the steps missed
   std::vector<PhysicsEvent> pending;  // exits of sides that left, for the next step
+  uint64_t bodiesVersion = 1;         // changes whenever bodyByObject does
+  // Kept between steps so that a step allocates nothing once they have grown.
+  std::vector<PhysicsEvent> stepEvents, stepBegan, stepStayed;
+  std::vector<Ref<Component>> stepReceivers;
   bool stepping = false;
 
   // --- registration (component hooks) ---
@@ -179,6 +187,9 @@ struct PhysicsCore {
   void step(float dt);
 
   BodyRec* resolveBody(const SceneObject& o) const;
+  // resolveBody for a collider's object, looked up again only when the scene
+  // structure or the set of bodies changed.
+  BodyRec* bodyOf(ColliderRec& c);
   void attach(ColliderRec& c);
   void detach(ColliderRec& c, bool rebuildBody);
   void queueAttach(ColliderRec& c);
