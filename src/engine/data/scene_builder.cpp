@@ -26,9 +26,10 @@ std::string ObjectTemplate::rootName() const {
 
 namespace {
 
-const char* const kLayerNames[32] = {"Default", "TransparentFX", "Ignore Raycast", "", "Water", "UI", "", "",
-                                     "EyeCamLayer", "DestroyableObject", "Ground", "Player", "Enemy", "Vehicle",
-                                     "Obstacle", "Pickup", "Occluder"};
+const char* const kLayerNames[32] = {
+    "Default",  "TransparentFX", "Ignore Raycast",    "",       "Water",  "UI",    "",
+    "",         "EyeCamLayer",   "DestroyableObject", "Ground", "Player", "Enemy", "Vehicle",
+    "Obstacle", "Pickup",        "Occluder"};
 
 bool readFile(const std::string& file, std::string& out) {
   std::ifstream in(file, std::ios::binary);
@@ -63,6 +64,26 @@ struct PendingRef {
   std::string where;
 };
 
+namespace {
+// A place in the data file, written out as its JSON path only when an error
+// names it: a well-formed scene is built without making a path string for
+// every object, component and field.
+struct DataPlace {
+  const DataPlace* up = nullptr;
+  std::string_view key;  // an object key; unused for an array index
+  size_t index = 0;
+  bool isIndex = false;
+  DataPlace child(std::string_view k) const { return {this, k, 0, false}; }
+  DataPlace item(size_t i) const { return {this, {}, i, true}; }
+  std::string str() const {
+    std::string s = up ? up->str() : std::string();
+    s += '/';
+    s += isIndex ? std::to_string(index) : std::string(key);
+    return s;
+  }
+};
+}  // namespace
+
 class SceneDataBuilder {
  public:
   SceneDataBuilder(std::string file, bool isTemplate) : file_(std::move(file)), isTemplate_(isTemplate) {}
@@ -74,8 +95,9 @@ class SceneDataBuilder {
     if (error.empty()) error = file_ + ": at " + (where.empty() ? "/" : where) + ": " + msg;
     return false;
   }
+  bool fail(const DataPlace& where, const std::string& msg) { return error.empty() ? fail(where.str(), msg) : false; }
 
-  bool buildObject(const json& j, const std::string& where, SceneObject* parent, std::unique_ptr<SceneObject>& out) {
+  bool buildObject(const json& j, const DataPlace& where, SceneObject* parent, std::unique_ptr<SceneObject>& out) {
     if (!j.is_object()) return fail(where, "an object must be a JSON object");
     auto o = std::make_unique<SceneObject>();
     static const char* known[] = {"name",  "tag",      "layer", "active",     "survivesLoads", "position",
@@ -83,15 +105,15 @@ class SceneDataBuilder {
     for (auto& [k, v] : j.items()) {
       bool ok = false;
       for (auto* n : known) ok = ok || k == n;
-      if (!ok) return fail(where + "/" + k, "unknown object key \"" + k + "\"");
+      if (!ok) return fail(where.child(k), "unknown object key \"" + k + "\"");
       (void)v;
     }
     if (j.contains("name")) {
-      if (!j["name"].is_string()) return fail(where + "/name", "name must be a string");
+      if (!j["name"].is_string()) return fail(where.child("name"), "name must be a string");
       o->setName(j["name"].get<std::string>());
     }
     if (j.contains("tag")) {
-      if (!j["tag"].is_string()) return fail(where + "/tag", "tag must be a string");
+      if (!j["tag"].is_string()) return fail(where.child("tag"), "tag must be a string");
       o->setTag(j["tag"].get<std::string>());
     }
     if (j.contains("layer")) {
@@ -101,48 +123,51 @@ class SceneDataBuilder {
       } else if (l.is_string() && layerByName(l.get<std::string>()) >= 0) {
         o->setLayer(layerByName(l.get<std::string>()));
       } else {
-        return fail(where + "/layer", "unknown layer " + dataExcerpt(l.dump()));
+        return fail(where.child("layer"), "unknown layer " + dataExcerpt(l.dump()));
       }
     }
     if (j.contains("active")) {
-      if (!j["active"].is_boolean()) return fail(where + "/active", "active must be true or false");
+      if (!j["active"].is_boolean()) return fail(where.child("active"), "active must be true or false");
       o->activeSelf_ = j["active"].get<bool>();
     }
     if (j.contains("survivesLoads")) {
-      if (!j["survivesLoads"].is_boolean()) return fail(where + "/survivesLoads", "must be true or false");
+      if (!j["survivesLoads"].is_boolean()) return fail(where.child("survivesLoads"), "must be true or false");
       o->setSurvivesLoads(j["survivesLoads"].get<bool>());
     }
     Vec3 v3;
     if (j.contains("position")) {
-      if (!readVec3(j["position"], v3)) return fail(where + "/position", "expected [x, y, z]");
+      if (!readVec3(j["position"], v3)) return fail(where.child("position"), "expected [x, y, z]");
       o->localPos_ = v3;
     }
     if (j.contains("euler")) {
-      if (!readVec3(j["euler"], v3)) return fail(where + "/euler", "expected [x, y, z] in degrees");
+      if (!readVec3(j["euler"], v3)) return fail(where.child("euler"), "expected [x, y, z] in degrees");
       o->localRot_ = Quat::euler(v3);
     }
     if (j.contains("rotation")) {
       const json& r = j["rotation"];
-      if (!r.is_array() || r.size() != 4 || !allNumbers(r)) return fail(where + "/rotation", "expected [x, y, z, w]");
+      if (!r.is_array() || r.size() != 4 || !allNumbers(r))
+        return fail(where.child("rotation"), "expected [x, y, z, w]");
       o->localRot_ = Quat(r[0].get<float>(), r[1].get<float>(), r[2].get<float>(), r[3].get<float>()).normalized();
     }
     if (j.contains("scale")) {
-      if (!readVec3(j["scale"], v3)) return fail(where + "/scale", "expected [x, y, z]");
+      if (!readVec3(j["scale"], v3)) return fail(where.child("scale"), "expected [x, y, z]");
       o->localScale_ = v3;
     }
     o->parent_ = parent;
     if (j.contains("components")) {
       const json& cs = j["components"];
-      if (!cs.is_array()) return fail(where + "/components", "components must be an array");
+      const DataPlace components = where.child("components");
+      if (!cs.is_array()) return fail(where.child("components"), "components must be an array");
       for (size_t i = 0; i < cs.size(); ++i)
-        if (!buildComponent(cs[i], where + "/components/" + std::to_string(i), *o)) return false;
+        if (!buildComponent(cs[i], components.item(i), *o)) return false;
     }
     if (j.contains("children")) {
       const json& ch = j["children"];
-      if (!ch.is_array()) return fail(where + "/children", "children must be an array");
+      const DataPlace children = where.child("children");
+      if (!ch.is_array()) return fail(where.child("children"), "children must be an array");
       for (size_t i = 0; i < ch.size(); ++i) {
         std::unique_ptr<SceneObject> c;
-        if (!buildObject(ch[i], where + "/children/" + std::to_string(i), o.get(), c)) return false;
+        if (!buildObject(ch[i], children.item(i), o.get(), c)) return false;
         SceneObject::appendTo(o->children_, std::move(c));
       }
     }
@@ -150,19 +175,19 @@ class SceneDataBuilder {
     return true;
   }
 
-  bool buildComponent(const json& j, const std::string& where, SceneObject& o) {
+  bool buildComponent(const json& j, const DataPlace& where, SceneObject& o) {
     if (!j.is_object()) return fail(where, "a component must be a JSON object");
-    if (!j.contains("class") || !j["class"].is_string()) return fail(where + "/class", "missing \"class\"");
+    if (!j.contains("class") || !j["class"].is_string()) return fail(where.child("class"), "missing \"class\"");
     std::string cname = j["class"].get<std::string>();
     const ClassInfo* cls = classes().find(cname);
-    if (!cls) return fail(where + "/class", "unknown class \"" + cname + "\"");
-    if (!cls->create) return fail(where + "/class", "class \"" + cname + "\" cannot be created");
+    if (!cls) return fail(where.child("class"), "unknown class \"" + cname + "\"");
+    if (!cls->create) return fail(where.child("class"), "class \"" + cname + "\" cannot be created");
     auto c = cls->create();
     c->object_ = &o;
     c->class_ = cls;
     for (auto& [k, v] : j.items()) {
       if (k == "class") continue;
-      std::string at = where + "/" + k;
+      const DataPlace at = where.child(k);
       if (k == "enabled") {
         if (!v.is_boolean()) return fail(at, "enabled must be true or false");
         c->enabledSelf_ = v.get<bool>();
@@ -173,7 +198,8 @@ class SceneDataBuilder {
       if (f->isProperty()) {
         // Properties take leaf values only; they are set at once.
         Value val;
-        if (!toValue(*f->type, v, val)) return fail(at, "expected " + f->type->name + ", found " + dataExcerpt(v.dump()));
+        if (!toValue(*f->type, v, val))
+          return fail(at, "expected " + f->type->name + ", found " + dataExcerpt(v.dump()));
         std::string err;
         if (!f->write(c.get(), val, err)) return fail(at, err);
         continue;
@@ -184,35 +210,35 @@ class SceneDataBuilder {
     return true;
   }
 
-  bool setField(const TypeInfo& t, void* addr, const json& v, const std::string& at) {
+  bool setField(const TypeInfo& t, void* addr, const json& v, const DataPlace& at) {
     std::string err;
     switch (t.kind) {
       case Kind::List: {
         if (!v.is_array()) return fail(at, "expected an array for " + t.name);
         t.resize(addr, v.size());
         for (size_t i = 0; i < v.size(); ++i)
-          if (!setField(*t.element, t.at(addr, i), v[i], at + "/" + std::to_string(i))) return false;
+          if (!setField(*t.element, t.at(addr, i), v[i], at.item(i))) return false;
         return true;
       }
       case Kind::Record: {
         if (!v.is_object()) return fail(at, "expected an object for a record");
         for (auto& [k, x] : v.items()) {
           const FieldInfo* f = t.field(k);
-          if (!f) return fail(at + "/" + k, "record has no field \"" + k + "\"");
-          if (!setField(*f->type, f->address(addr), x, at + "/" + k)) return false;
+          if (!f) return fail(at.child(k), "record has no field \"" + k + "\"");
+          if (!setField(*f->type, f->address(addr), x, at.child(k))) return false;
         }
         return true;
       }
       case Kind::Object:
       case Kind::Component: {
         if (v.is_null()) return true;
-        PendingRef r{addr, &t, "", "", at};
+        PendingRef r{addr, &t, "", "", at.str()};
         if (v.is_string()) {
           r.path = v.get<std::string>();
         } else if (t.kind == Kind::Component && v.is_object() && v.contains("path") && v["path"].is_string()) {
           r.path = v["path"].get<std::string>();
           if (v.contains("class")) {
-            if (!v["class"].is_string()) return fail(at + "/class", "class must be a string");
+            if (!v["class"].is_string()) return fail(at.child("class"), "class must be a string");
             r.className = v["class"].get<std::string>();
           }
         } else {
@@ -386,8 +412,10 @@ std::string checkDataNesting(const std::string& text, const std::string& file) {
   for (size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
     if (inString) {
-      if (c == '\\') ++i;
-      else if (c == '"') inString = false;
+      if (c == '\\')
+        ++i;
+      else if (c == '"')
+        inString = false;
       continue;
     }
     if (c == '"') {
@@ -440,9 +468,10 @@ BuiltScene SceneBuilder::buildSceneText(const std::string& text, const std::stri
   }
   SceneDataBuilder b(file, false);
   const json& objs = j["objects"];
+  const DataPlace objects{nullptr, "objects"};
   for (size_t i = 0; i < objs.size(); ++i) {
     std::unique_ptr<SceneObject> o;
-    if (!b.buildObject(objs[i], "/objects/" + std::to_string(i), nullptr, o)) break;
+    if (!b.buildObject(objs[i], objects.item(i), nullptr, o)) break;
     b.roots.push_back(std::move(o));
   }
   if (b.error.empty()) b.resolveRefs();
@@ -462,7 +491,7 @@ BuiltObject SceneBuilder::instantiate(const ObjectTemplate& t) {
   }
   SceneDataBuilder b(t.data->file, true);
   std::unique_ptr<SceneObject> o;
-  if (b.buildObject(t.data->object, "/object", nullptr, o)) {
+  if (b.buildObject(t.data->object, DataPlace{nullptr, "object"}, nullptr, o)) {
     b.roots.push_back(std::move(o));
     b.resolveRefs();
   }

@@ -1,0 +1,77 @@
+// Loading the GamePlay scene (every class of the game registered): the whole
+// load as the game does it, and the JSON parse on its own two ways, into a
+// tree (what the loader builds from) and as a bare SAX pass that builds
+// nothing (the least a loader reading events instead of a tree would pay).
+#include <benchmark/benchmark.h>
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "engine/engine.h"
+#include "modules/modules.h"
+
+namespace {
+
+std::string sceneText(const char* name) {
+  std::ifstream in(std::string(GAME_DATA_DIR) + "/scenes/" + name + ".json", std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void BM_LoadGamePlay(benchmark::State& st) {
+  game::registerModules();
+  eng::Engine e;
+  if (!e.loadSceneNow("GamePlay").ok) st.SkipWithError("load failed");
+  size_t objects = 0;
+  e.forEachObject([&](eng::SceneObject&) { ++objects; });
+  for (auto _ : st) {
+    // Each load also removes the previous one's objects.
+    eng::SceneLoadResult r = e.loadSceneNow("GamePlay");
+    if (!r.ok) st.SkipWithError(r.error.c_str());
+  }
+  st.counters["objects"] = static_cast<double>(objects);
+}
+BENCHMARK(BM_LoadGamePlay)->Unit(benchmark::kMillisecond);
+
+void BM_ParseGamePlayTree(benchmark::State& st) {
+  const std::string text = sceneText("GamePlay");
+  for (auto _ : st) benchmark::DoNotOptimize(nlohmann::json::parse(text));
+  st.counters["file_kb"] = static_cast<double>(text.size()) / 1024.0;
+}
+BENCHMARK(BM_ParseGamePlayTree)->Unit(benchmark::kMillisecond);
+
+// Counts the events, so the pass cannot be skipped.
+struct CountingSax : nlohmann::json_sax<nlohmann::json> {
+  size_t n = 0;
+  bool null() override { return ++n; }
+  bool boolean(bool) override { return ++n; }
+  bool number_integer(number_integer_t) override { return ++n; }
+  bool number_unsigned(number_unsigned_t) override { return ++n; }
+  bool number_float(number_float_t, const string_t&) override { return ++n; }
+  bool string(string_t&) override { return ++n; }
+  bool binary(binary_t&) override { return ++n; }
+  bool start_object(std::size_t) override { return ++n; }
+  bool key(string_t&) override { return ++n; }
+  bool end_object() override { return ++n; }
+  bool start_array(std::size_t) override { return ++n; }
+  bool end_array() override { return ++n; }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
+};
+
+void BM_ParseGamePlaySax(benchmark::State& st) {
+  const std::string text = sceneText("GamePlay");
+  size_t events = 0;
+  for (auto _ : st) {
+    CountingSax sax;
+    nlohmann::json::sax_parse(text, &sax);
+    events = sax.n;
+  }
+  st.counters["events"] = static_cast<double>(events);
+}
+BENCHMARK(BM_ParseGamePlaySax)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
