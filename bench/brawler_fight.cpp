@@ -5,7 +5,11 @@
 //   ns_per_unit_frame   wall time / (units x frames), flat when the cost grows
 //                       linearly with the number of units;
 //   hits_on_player      enemy hits that landed in the minute (the fight is
-//                       really fought: the same work at every change).
+//                       really fought: the same work at every change);
+//   fallen              units that ended below the floor (must be 0: a crowd
+//                       that shoves the fight off the floor measures a fall).
+// The arena is the framework's default ArenaBounds (x within 50 m, z within
+// 3 m), as the game's arenas have one.
 //
 // Run it pinned to one core so that the figures compare:
 //   taskset -c 5 build/bench/bench_brawler_fight
@@ -16,16 +20,19 @@
 
 #include <string>
 
+#include <cstdio>
+#include <cstdlib>
 #include "engine/engine.h"
 #include "engine/physics/physics.h"
 #include "modules/modules.h"
 #include "packages/brawler/enemy_ai.h"
 #include "packages/brawler/health.h"
 #include "packages/brawler/input_manager.h"
-#include <cstdlib>
-#include <cstdio>
 #include "packages/brawler/unit.h"
-static bool knob(const char*n){const char*v=getenv(n);return v&&*v=='1';}
+static bool knob(const char* n) {
+  const char* v = getenv(n);
+  return v && *v == '1';
+}
 
 namespace {
 
@@ -36,16 +43,18 @@ constexpr int32_t kThugDamage = 8;  // Fighting/Enemies/Thug's one attack
 void BM_Fight(benchmark::State& state) {
   const int enemies = static_cast<int>(state.range(0));
   game::registerModules();
-  double hits = 0;
+  double hits = 0, fallen = 0;
   for (auto _ : state) {
     state.PauseTiming();
     auto e = std::make_unique<eng::Engine>();
     game::installModules(*e);
-    if (knob("EE0")) e->service<eng::PhysicsWorld>()->setLayersCollide(brawler::kEnemyLayer, brawler::kEnemyLayer, false);
+    if (knob("EE0"))
+      e->service<eng::PhysicsWorld>()->setLayersCollide(brawler::kEnemyLayer, brawler::kEnemyLayer, false);
     eng::SceneObject& floor = e->createObject("Ground");
     floor.setLayer(10);
     floor.setPosition({0, -0.5f, 0});
     floor.addComponent<eng::BoxCollider>().size = {400, 1, 20};
+    e->createObject("Arena").addComponent<brawler::ArenaBounds>();
     e->createObject("InputManager").addComponent<brawler::InputManager>();
     e->spawn(*eng::resources().getTemplate("AudioPlayer"), {}, eng::Quat::identity());
     eng::SceneObject* p =
@@ -62,13 +71,21 @@ void BM_Fight(benchmark::State& state) {
       ai->sightDistance = 1000;
       ai->Wake();
       if (knob("NOAI")) ai->enableAI = false;
-      if (knob("CENTER")) o->getComponent<eng::CapsuleCollider>()->center = {0,0,0};
+      if (knob("CENTER")) o->getComponent<eng::CapsuleCollider>()->center = {0, 0, 0};
     }
     state.ResumeTiming();
     e->runFrames(kFrames);
-    if (knob("DUMP")) { for (auto* o : e->findAllWithTag("Enemy")) std::printf("%s %.2f %.2f %.2f st=%d\n", o->name().c_str(), o->position().x, o->position().y, o->position().z, (int)o->getComponent<brawler::UnitState>()->currentState); std::printf("player %.2f %.2f %.2f\n", p->position().x,p->position().y,p->position().z);}
+    if (knob("DUMP")) {
+      for (auto* o : e->findAllWithTag("Enemy"))
+        std::printf("%s %.2f %.2f %.2f st=%d\n", o->name().c_str(), o->position().x, o->position().y, o->position().z,
+                    (int)o->getComponent<brawler::UnitState>()->currentState);
+      std::printf("player %.2f %.2f %.2f\n", p->position().x, p->position().y, p->position().z);
+    }
     state.PauseTiming();
     hits += static_cast<double>(kPlayerHealth - h->currentHealth) / kThugDamage;
+    for (eng::SceneObject* u : e->findAllWithTag("Enemy"))
+      if (u->position().y < -1) ++fallen;
+    if (p->position().y < -1) ++fallen;
     e.reset();
     state.ResumeTiming();
   }
@@ -78,6 +95,7 @@ void BM_Fight(benchmark::State& state) {
   state.counters["ns_per_unit_frame"] =
       benchmark::Counter(n * kFrames * units * 1e-9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   state.counters["hits_on_player"] = hits / n;
+  state.counters["fallen"] = fallen / n;
 }
 BENCHMARK(BM_Fight)->Arg(10)->Arg(30)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime();
 
