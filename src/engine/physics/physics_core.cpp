@@ -8,6 +8,7 @@
 #include "engine/core/assert.h"
 #include "engine/core/log.h"
 #include "engine/core/report.h"
+#include "engine/physics/internal/capsule_box_algorithm.h"
 #include "engine/time/time.h"
 
 namespace eng::detail {
@@ -98,6 +99,7 @@ PhysicsCore::PhysicsCore() {
   world.setGravity(btVector3(0, -9.81f, 0));
   world.getPairCache()->setOverlapFilterCallback(&filter);
   world.setInternalTickCallback(afterTick, this, false);
+  registerCapsuleBox(dispatcher);
   // Static colliders get their bounds refreshed when they move, not every step.
   world.setForceUpdateAllAabbs(false);
 }

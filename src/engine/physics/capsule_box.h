@@ -1,0 +1,79 @@
+#pragma once
+// Contacts between a capsule and a box without GJK: the commonest pair of the
+// fighting scenes (every unit standing on its floor), where Bullet's general
+// convex test cost more than the rest of a unit's step.
+//
+// The capsule is its core segment grown by its radius, the box its core box
+// grown by its margin, as Bullet's convex test sees them: the closest points
+// are those of the segment and the core box, found exactly (the distance
+// along the segment is one quadratic between crossings of the box's slab
+// planes). While the segment stays outside the core box this is the contact
+// GJK gives; once it enters, the pair goes to Bullet's GJK and EPA as before.
+// The Bullet side is internal/capsule_box_algorithm.h.
+
+#include <algorithm>
+
+#include "engine/math/vec3.h"
+
+namespace eng::detail {
+
+namespace capsule_box {
+inline float clampTo(float v, float h) { return v > h ? h : v < -h ? -h : v; }
+
+inline float distance2ToBox(const float p[3], const float half[3]) {
+  float s = 0;
+  for (int i = 0; i < 3; ++i) {
+    const float d = p[i] - clampTo(p[i], half[i]);
+    s += d * d;
+  }
+  return s;
+}
+
+inline float closestT(const float a[3], const float b[3], const float half[3]) {
+  const float d[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
+  // Between two crossings of the slab planes the same coordinates are
+  // clamped, so the squared distance is one quadratic there.
+  float cuts[8];
+  int n = 0;
+  cuts[n++] = 0;
+  cuts[n++] = 1;
+  for (int i = 0; i < 3; ++i) {
+    if (d[i] == 0) continue;
+    for (float plane : {-half[i], half[i]}) {
+      const float t = (plane - a[i]) / d[i];
+      if (t > 0 && t < 1) cuts[n++] = t;
+    }
+  }
+  std::sort(cuts, cuts + n);
+  float bestT = 0, best = 1e30f;
+  for (int k = 0; k + 1 < n; ++k) {
+    const float t0 = cuts[k], t1 = cuts[k + 1], mid = (t0 + t1) / 2;
+    float num = 0, den = 0;
+    for (int i = 0; i < 3; ++i) {
+      const float p = a[i] + mid * d[i];
+      const float bound = clampTo(p, half[i]);
+      if (bound == p) continue;
+      num += d[i] * (bound - a[i]);
+      den += d[i] * d[i];
+    }
+    const float t = den > 0 ? std::clamp(num / den, t0, t1) : t0;
+    const float p[3] = {a[0] + d[0] * t, a[1] + d[1] * t, a[2] + d[2] * t};
+    const float f = distance2ToBox(p, half);
+    if (f < best) {
+      best = f;
+      bestT = t;
+    }
+  }
+  return bestT;
+}
+
+}  // namespace capsule_box
+
+// Where the segment a + t (b - a), t in [0, 1], comes closest to the box of
+// half extents `half` centred at the origin: that t.
+inline float closestOnSegmentToBox(Vec3 a, Vec3 b, Vec3 half) {
+  const float pa[3] = {a.x, a.y, a.z}, pb[3] = {b.x, b.y, b.z}, h[3] = {half.x, half.y, half.z};
+  return capsule_box::closestT(pa, pb, h);
+}
+
+}  // namespace eng::detail
