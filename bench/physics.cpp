@@ -23,6 +23,7 @@ struct ZoneCounter : ScriptComponent {
   void zoneEntered(Collider&) override { ++hooks; }
   void zoneStayed(Collider&) override { ++hooks; }
   void zoneExited(Collider&) override { ++hooks; }
+  static void bind(ClassBinder<ZoneCounter>&) {}
 };
 
 SceneObject& staticBox(Engine& e, Vec3 at, Vec3 size, bool trigger = false) {
@@ -54,6 +55,7 @@ struct BusyWorld {
 
 BusyWorld buildBusyWorld(Engine& e) {
   eng::registerModule(eng::engineModule());
+  eng::classes().add<ZoneCounter>();
   BusyWorld b;
   b.w = &installPhysics(e);
   eng::random().seed(7);

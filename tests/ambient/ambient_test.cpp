@@ -50,6 +50,7 @@ class Ambient : public ::testing::Test {
  protected:
   void SetUp() override {
     game::registerModules();
+    classes().add<DeathProbe>();
     game::installModules(e);
     log().clear();
     input().scripted().releaseAll();

@@ -162,6 +162,7 @@ class SwitchRecorder : public eng::ScriptComponent {
   static inline std::vector<std::string>* out = nullptr;
   void enabled() override { note("+"); }
   void disabled() override { note("-"); }
+  static void bind(eng::ClassBinder<SwitchRecorder>&) {}
 
  private:
   void note(const char* what) {
@@ -183,6 +184,7 @@ TEST_F(GamePlayTest, VehicleSwitchRunsInEntryOrder) {
     buildRun();
     for (int k = 0; k < 7; ++k) gp->vehicles[k]->setActive(k != c.chosen);
     std::vector<std::string> seen;
+    eng::classes().add<SwitchRecorder>();
     for (auto& v : gp->vehicles) v->addComponent<SwitchRecorder>();
     SwitchRecorder::out = &seen;
     e.frame();

@@ -4,6 +4,7 @@
 // start-up. One registry serves scene data, button bindings, delayed calls by
 // name and the scenario runner.
 
+#include <concepts>
 #include <functional>
 #include <map>
 #include <memory>
@@ -102,7 +103,8 @@ class ClassRegistry {
   // Registers each class under its own type name without namespaces
   // (`eng::Text` is "Text", `GamePlay` is "GamePlay"), running its `bind`.
   // Registering a class again does nothing; a second class under a name that
-  // is taken is a contract error naming both.
+  // is taken, and a class whose `Base` is not registered yet, are contract
+  // errors naming both. A class without a `bind` of its own does not compile.
   template <class... T>
   requires(sizeof...(T) > 0) void add() { (add<T>(detail::registeredName<T>()), ...); }
   template <class T>
@@ -125,8 +127,9 @@ class ClassRegistry {
 // The current runtime's registry (engine/runtime.h).
 ClassRegistry& classes();
 
-// The class info of T, registering T under its C++ name if nobody did (test
-// fixtures); game classes register explicitly with their own names.
+// The class info of T. T must be registered (through its module, or a test's
+// own registration): using a class nobody registered is a contract error
+// naming it, not a silent registration under some name.
 template <class T>
 const ClassInfo& classInfoOf();
 
@@ -315,9 +318,12 @@ class ClassBinder {
   ClassInfo& info_;
 };
 
+// T declares `static void bind(ClassBinder<T>&)` itself. One inherited from
+// a base binds only the base's members, and the class would look complete
+// while its own fields never load.
 template <class T>
-concept BindableClass = requires(ClassBinder<T>& b) {
-  T::bind(b);
+concept BindableClass = requires {
+  { &T::bind } -> std::same_as<void (*)(ClassBinder<T>&)>;
 };
 
 }  // namespace eng

@@ -3,6 +3,7 @@
 
 #include <cxxabi.h>
 
+#include "engine/core/report.h"
 #include "engine/scene/component.h"
 
 namespace eng {
@@ -34,7 +35,17 @@ concept HasBase = requires {
 template <class T>
 ClassInfo& ClassRegistry::add(const std::string& name) {
   static_assert(std::is_base_of_v<Component, T>, "only components register as classes");
+  static_assert(BindableClass<T>, "a registered class declares its own static void bind(eng::ClassBinder<T>&)");
   if (auto it = byType_.find(typeid(T)); it != byType_.end()) return *it->second;
+  const ClassInfo* base = nullptr;
+  if constexpr (detail::HasBase<T>) {
+    base = find(typeid(typename T::Base));
+    if (!base)
+      contractReport({.module = "reflect",
+                      .place = "class \"" + name + "\"",
+                      .message = "its base " + detail::registeredName<typename T::Base>() +
+                                 " is not registered; register the base first"});
+  }
   auto info = std::make_unique<ClassInfo>();
   info->name = name;
   info->type = typeid(T);
@@ -43,11 +54,9 @@ ClassInfo& ClassRegistry::add(const std::string& name) {
     info->create = [] { return std::unique_ptr<Component>(new T()); };
   info->isInstance = [](const Component* c) { return dynamic_cast<const T*>(c) != nullptr; };
   ClassInfo& ref = insert(std::move(info));
-  if constexpr (detail::HasBase<T>) ref.base = &classInfoOf<typename T::Base>();
-  if constexpr (BindableClass<T>) {
-    ClassBinder<T> b(ref);
-    T::bind(b);
-  }
+  ref.base = base;
+  ClassBinder<T> b(ref);
+  T::bind(b);
   return ref;
 }
 
@@ -56,7 +65,9 @@ const ClassInfo& classInfoOf() {
   static const ClassInfo* cached = nullptr;
   if (cached) return *cached;
   if (const ClassInfo* c = classes().find(typeid(T))) return *(cached = c);
-  return *(cached = &classes().add<T>(detail::demangle(typeid(T).name())));
+  contractReport({.module = "reflect",
+                  .place = "class \"" + detail::registeredName<T>() + "\"",
+                  .message = "is used but not registered; add it to its module's r.add<...>()"});
 }
 
 template <class C>

@@ -49,6 +49,43 @@ TEST(Contract, SecondClassUnderATakenNameIsRefusedAndTheFirstStays) {
   EXPECT_EQ(kept->field("a")->read(static_cast<void*>(c.get())).toString(), "1");
 }
 
+struct Unlisted : ScriptComponent {
+  static void bind(ClassBinder<Unlisted>&) {}
+};
+struct Parent : ScriptComponent {
+  static void bind(ClassBinder<Parent>&) {}
+};
+struct Child : Parent {
+  using Base = Parent;
+  static void bind(ClassBinder<Child>&) {}
+};
+// Inherits Parent's bind and declares none of its own.
+struct Borrower : Parent {
+  int own = 0;
+};
+static_assert(BindableClass<Child>);
+static_assert(!BindableClass<Borrower>, "an inherited bind is not the class's own");
+static_assert(!BindableClass<Component>);
+
+TEST(Contract, AClassNobodyRegisteredIsNotRegisteredBehindOnesBack) {
+  std::string msg = violation([] { classInfoOf<Unlisted>(); });
+  EXPECT_EQ(msg, "reflect: class \"Unlisted\": is used but not registered; add it to its module's r.add<...>()");
+  EXPECT_EQ(classes().find("Unlisted"), nullptr);
+  Engine e;
+  msg = violation([&] { e.createObject("o").addComponent<Unlisted>(); });
+  EXPECT_NE(msg.find("\"Unlisted\": is used but not registered"), std::string::npos) << msg;
+  EXPECT_EQ(classes().find("Unlisted"), nullptr);
+}
+
+TEST(Contract, AClassBeforeItsBaseIsRefused) {
+  ClassRegistry r;
+  std::string msg = violation([&] { r.add<Child>(); });
+  EXPECT_EQ(msg, "reflect: class \"Child\": its base Parent is not registered; register the base first");
+  EXPECT_TRUE(r.all().empty());
+  r.add<Parent, Child>();
+  EXPECT_EQ(r.find("Child")->base, r.find("Parent"));
+}
+
 TEST(Contract, DefaultHandlerStopsTheProcess) {
   EXPECT_DEATH(ENG_ASSERT(1 + 1 == 3, "arithmetic"), "contract broken: arithmetic");
 }

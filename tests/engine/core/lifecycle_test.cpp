@@ -91,7 +91,9 @@ TEST_F(Lifecycle, ObjectSpawnedDuringTickWaitsForNextFrame) {
       auto& r = engine().createObject("late").addComponent<Recorder>();
       r.label = "late";
     }
+    static void bind(ClassBinder<Spawner>&) {}
   };
+  classes().add<Spawner>();
   e.createObject("s").addComponent<Spawner>();
   e.frame();
   EXPECT_TRUE(hooksOf("late").empty());

@@ -54,11 +54,13 @@ TEST(DataLimits, DeepNestingIsADataErrorNamingThePlaceAndLongValuesAreQuotedShor
 struct Steps : ScriptComponent {
   int steps = 0;
   void physicsTick() override { ++steps; }
+  static void bind(ClassBinder<Steps>& b) { b.field("steps", &Steps::steps); }
 };
 
 TEST(TimeLimits, TheScaleHasAMaximumNanIsRefusedAndAFrameRunsBoundedSteps) {
   Engine e;
   log().clear();
+  classes().add<Steps>();
   auto& s = e.createObject("s").addComponent<Steps>();
   e.time().setTimeScale(1e16f);
   EXPECT_EQ(e.time().timeScale(), Time::kMaxTimeScale);

@@ -38,13 +38,14 @@ struct Loader : ScriptComponent {
     if (!next.empty()) engine().loadScene(next);
     next.clear();
   }
+  static void bind(ClassBinder<Loader>&) {}
 };
 
 class Scenes : public ::testing::Test {
  protected:
   void SetUp() override {
     testing_support::registerTestClasses();
-    classes().add<Holder>("Holder");
+    classes().add<Holder, Loader>();
     journal().clear();
     dir = std::filesystem::temp_directory_path() / ("scenes_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir / "res" / "Prefab");

@@ -24,9 +24,11 @@ struct StepCounter : ScriptComponent {
     ++steps;
     dtSeen = gameTime().deltaTime();
   }
+  static void bind(ClassBinder<StepCounter>&) {}
 };
 
 TEST_F(Timing, FixedStepsFollowScaledTime) {
+  classes().add<StepCounter>();
   auto& s = e.createObject("s").addComponent<StepCounter>();
   e.runFrames(60);  // 1 s
   EXPECT_EQ(s.steps, 50);
@@ -108,9 +110,11 @@ struct Waiter : ScriptComponent {
     co_await waitSeconds(1);
     seen.push_back("1s at frame " + std::to_string(gameTime().frameCount()));
   }
+  static void bind(ClassBinder<Waiter>&) {}
 };
 
 TEST_F(Timing, RoutinesWaitFramesAndScaledSeconds) {
+  classes().add<Waiter>();
   auto& w = e.createObject("w").addComponent<Waiter>();
   e.frame();
   w.startRoutine(w.run());
@@ -127,6 +131,7 @@ TEST_F(Timing, RoutinesWaitFramesAndScaledSeconds) {
 }
 
 TEST_F(Timing, RoutineEndsWithDeactivationAndRemoval) {
+  classes().add<Waiter>();
   auto& w = e.createObject("w").addComponent<Waiter>();
   w.startRoutine(w.run());
   w.object().setActive(false);

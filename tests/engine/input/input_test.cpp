@@ -56,9 +56,11 @@ struct PhaseReader : ScriptComponent {
     input().scripted().setKey(Key::Space, false);
   }
   void lateTick() override { note("l"); }
+  static void bind(ClassBinder<PhaseReader>&) {}
 };
 
 TEST_F(InputTest, OneStateServesTheWholeFrame) {
+  classes().add<PhaseReader>();
   auto& r = e.createObject("r").addComponent<PhaseReader>();
   e.setFrameDuration(0.02);  // one fixed step per frame
   script.setKey(Key::Space, true);

@@ -42,6 +42,7 @@ class PointerTest : public ::testing::Test {
  protected:
   void SetUp() override {
     registerModule(engineModule());
+    classes().add<PointerProbe>();
     engineModule().installServices(e);
     probeJournal().clear();
     log().clear();

@@ -34,6 +34,7 @@ class Probe : public eng::ScriptComponent {
   }
   void zoneStayed(eng::Collider& other) override { note("stay", other.object().name()); }
   void zoneExited(eng::Collider& other) override { note("exit", other.object().name()); }
+  static void bind(eng::ClassBinder<Probe>&) {}
 
  private:
   void note(const char* hook, const std::string& other) {
@@ -66,6 +67,7 @@ class PhysicsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     eng::registerModule(eng::engineModule());
+    eng::classes().add<Probe>();
     e.setFrameDuration(eng::Time::kFixedStep);  // one physics step per frame
     world = &eng::installPhysics(e);
     journal().clear();

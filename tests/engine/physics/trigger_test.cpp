@@ -19,6 +19,7 @@ class Mover : public ScriptComponent {
     else
       object().setPosition(next);
   }
+  static void bind(ClassBinder<Mover>& b) { b.field("useMovePosition", &Mover::useMovePosition); }
 };
 
 enum class Drive { Velocity, SetPosition, MovePosition };
@@ -31,6 +32,10 @@ struct PassCase {
 
 class ZoneTest : public PhysicsTest {
  protected:
+  void SetUp() override {
+    PhysicsTest::SetUp();
+    classes().add<Mover>();
+  }
   SceneObject& zone(bool trigger = true) {
     SceneObject& z = object("zone", {0, 0, 0});
     box(z, {2, 2, 2}, trigger);

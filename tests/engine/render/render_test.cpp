@@ -22,6 +22,7 @@ struct Watcher : ScriptComponent {
   std::string label = "w";
   void becameVisible() override { renderJournal().push_back(label + ".visible"); }
   void becameInvisible() override { renderJournal().push_back(label + ".invisible"); }
+  static void bind(ClassBinder<Watcher>& b) { b.field("label", &Watcher::label); }
 };
 
 // An image effect that draws through its own material.
@@ -32,6 +33,7 @@ struct Tint : ScriptComponent {
     renderJournal().push_back(label + " " + source.name() + "->" + destination.name());
     blit(source, destination, material);
   }
+  static void bind(ClassBinder<Tint>& b) { b.field("label", &Tint::label); }
 };
 
 class Render : public ::testing::Test {
@@ -39,6 +41,7 @@ class Render : public ::testing::Test {
   void SetUp() override {
     eng::registerModule(eng::engineModule());
     renderJournal().clear();
+    classes().add<Watcher, Tint>();
     log().clear();
   }
   SceneObject& camera(const std::string& name, Vec3 at, bool tagged = true) {
@@ -249,8 +252,10 @@ TEST_F(Render, ImageEffectsRunChainedOnTheMainCameraOnlyWhenSupported) {
     void postProcess(RenderTexture& s, RenderTexture& d) override {
       renderJournal().push_back(std::to_string(s.width()) + "x" + std::to_string(s.height()) + "->" + d.name());
     }
+    static void bind(ClassBinder<Size>&) {}
   };
   renderJournal().clear();
+  classes().add<Size>();
   cam.addComponent<Size>();
   e.frame();
   EXPECT_EQ(renderJournal(), (V{"first CameraImage->EffectBuffer0", "640x360->Screen"}));

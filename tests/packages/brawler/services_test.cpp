@@ -22,6 +22,7 @@ class BrawlerServicesTest : public ::testing::Test {
  protected:
   void SetUp() override {
     game::registerModules();
+    eng::classes().add<Listener>();
     eng::classes().resetStatics();
     eng::log().clear();
     game::installModules(e);
@@ -32,6 +33,7 @@ class BrawlerServicesTest : public ::testing::Test {
   // direction changes as "(x,y)".
   struct Listener : eng::ScriptComponent {
     std::string heard;
+    static void bind(eng::ClassBinder<Listener>& b) { b.field("heard", &Listener::heard); }
   };
 
   eng::Engine e;
