@@ -138,7 +138,7 @@ void Engine::frame() {
   {
     PhaseScope p(*this, FramePhase::Tick);
     for (Component* c : tickList_.items)
-      if (c && c->live_) c->tick();
+      if (c->live_) c->tick();
     for (auto& s : services_) s.service->afterTick();
   }
   runCalls();  // 4
@@ -146,7 +146,7 @@ void Engine::frame() {
   {
     PhaseScope p(*this, FramePhase::LateTick);  // 5
     for (Component* c : lateList_.items)
-      if (c && c->live_) c->lateTick();
+      if (c->live_) c->lateTick();
   }
   {
     PhaseScope p(*this, FramePhase::Render);  // 6
@@ -162,6 +162,16 @@ void Engine::frame() {
 void Engine::runFrames(int n) {
   for (int i = 0; i < n; ++i) frame();
 }
+
+namespace {
+// Stands where a removed component was in a frame list: never live, so the
+// frame loops test nothing else. Made once and never freed (it is no part of
+// any world).
+Component* listHole() {
+  static Component* hole = new Component();
+  return hole;
+}
+}  // namespace
 
 void Engine::queueForLists(Component& c) {
   if (c.listQueued_ || !c.class_ || !(c.class_->hooks & (kHookTick | kHookLateTick | kHookPhysicsTick))) return;
@@ -240,7 +250,7 @@ void Engine::unlist(Component& c) {
   for (FrameList* l : {&tickList_, &lateList_, &physicsList_}) {
     uint32_t& pos = c.listPos_[l->which];
     if (pos == Component::kUnlisted) continue;
-    l->items[pos] = nullptr;
+    l->items[pos] = listHole();
     ++l->holes;
     pos = Component::kUnlisted;
   }
@@ -249,7 +259,7 @@ void Engine::unlist(Component& c) {
 void Engine::compactList(FrameList& l) {
   size_t n = 0;
   for (Component* c : l.items)
-    if (c) {
+    if (c != listHole()) {
       c->listPos_[l.which] = static_cast<uint32_t>(n);
       l.items[n++] = c;
     }
@@ -259,7 +269,7 @@ void Engine::compactList(FrameList& l) {
 
 void Engine::placeInList(FrameList& l, Component& c) {
   auto& items = l.items;
-  while (!items.empty() && !items.back()) {
+  while (!items.empty() && items.back() == listHole()) {
     items.pop_back();
     --l.holes;
   }
@@ -324,7 +334,7 @@ void Engine::runFixedSteps() {
     {
       PhaseScope p(*this, FramePhase::PhysicsTick);
       for (Component* c : physicsList_.items)
-        if (c && c->live_) c->physicsTick();
+        if (c->live_) c->physicsTick();
     }
     {
       PhaseScope p(*this, FramePhase::PhysicsStep);

@@ -360,8 +360,8 @@ class Engine {
 
   SceneObject* spawnFailed(const std::string& error);
   SceneObject* adoptSpawned(std::unique_ptr<SceneObject> root, Vec3 position, Quat rotation);
-  // A frame list: components in scene order, null where one was removed
-  // (swept out when the holes outnumber the rest).
+  // A frame list: components in scene order, a stand-in that is never live
+  // where one was removed (swept out when the holes outnumber the rest).
   struct FrameList {
     uint32_t hook;
     int which;  // index into Component::listPos_
