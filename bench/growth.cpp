@@ -13,6 +13,7 @@
 
 #include "engine/data/internal/scene_builder.h"
 #include "engine/engine.h"
+#include "engine/module.h"
 #include "engine/render/camera.h"
 #include "engine/render/render_service.h"
 #include "engine/render/renderer.h"
@@ -35,6 +36,7 @@ struct Mover : ScriptComponent {
 };
 
 void registerClasses() {
+  eng::registerModule(eng::engineModule());  // Renderer, Camera
   classes().add<Marker>("Marker");
   classes().add<Mover>("Mover");
 }
