@@ -6,7 +6,9 @@
 //    spawned into the world;
 //  - as the resource manifest (assets.json) that clips, textures, meshes and
 //    materials come from.
-// The shipped resources sit beside the input, so a scene can use them.
+// The shipped resources sit beside the input, so a scene can use them. Then
+// a few frames run: components read much of their data when they start and
+// in their first ticks.
 #include <filesystem>
 #include <sstream>
 
@@ -38,6 +40,7 @@ const Folders& folders() {
 }
 
 constexpr const char* kInput = "FuzzInput";
+constexpr int kFrames = 3;
 
 }  // namespace
 
@@ -68,6 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::check(r.ok || e.roots().size() == before, "a refused scene leaves the world as it was");
 
   if (auto t = eng::resources().getTemplate(kInput)) e.spawn(*t);
+  e.runFrames(kFrames);
 
   eng::resources().setRoot(f.manifest.string());
   for (const char* kind : {"clip", "texture", "mesh", "material"}) eng::resources().exists(kind, "Fuzz");

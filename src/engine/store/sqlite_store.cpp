@@ -57,6 +57,8 @@ constexpr const char* kUpsert =
     "INSERT INTO kv(key, kind, ival, sval) VALUES (?1, ?2, ?3, ?4) "
     "ON CONFLICT(key) DO UPDATE SET kind = excluded.kind, ival = excluded.ival, "
     "sval = excluded.sval";
+constexpr const char* kClear = "DELETE FROM kv";
+constexpr const char* kSelectAll = "SELECT key, kind, ival, sval FROM kv";
 
 // --- small SQLite helpers ----------------------------------------------------
 
@@ -470,10 +472,10 @@ class SqliteStore final : public store_detail::CachedStore {
   // Prepares statements and loads the cache. Returns "" or the reason.
   std::string load() {
     if (sqlite3_prepare_v3(db_, kUpsert, -1, SQLITE_PREPARE_PERSISTENT, &upsert_, nullptr) != SQLITE_OK ||
-        sqlite3_prepare_v3(db_, "DELETE FROM kv", -1, SQLITE_PREPARE_PERSISTENT, &clear_, nullptr) != SQLITE_OK) {
+        sqlite3_prepare_v3(db_, kClear, -1, SQLITE_PREPARE_PERSISTENT, &clear_, nullptr) != SQLITE_OK) {
       return "cannot prepare statements: " + errorOf(db_);
     }
-    Stmt all(db_, "SELECT key, kind, ival, sval FROM kv");
+    Stmt all(db_, kSelectAll);
     if (!all.ok()) return "cannot read the table: " + errorOf(db_);
     int rc;
     while ((rc = sqlite3_step(all.get())) == SQLITE_ROW) {
@@ -554,6 +556,16 @@ std::string prepareConnection(sqlite3* db, int busyTimeoutMs) {
   if (sqlite3_db_readonly(db, "main") == 1) return "cannot be written: the system opened it read-only";
   Inspection in = inspect(db, false);
   if (in.content == Content::Foreign) return in.reason;
+  if (in.content == Content::Ours) {
+    // The store's own statements must compile on this schema before anything
+    // is written: a constraint calling a function this build lacks fails only
+    // here (a read-only connection does not compile the constraints).
+    for (const char* sql : {kUpsert, kClear, kSelectAll}) {
+      Stmt s(db, sql);
+      if (!s.ok())
+        return "foreign SQLite database (the store cannot write its table 'kv': " + excerpt(errorOf(db)) + ")";
+    }
+  }
 
   std::string err;
   const auto mode = queryText(db, "PRAGMA journal_mode=WAL", err);

@@ -337,6 +337,13 @@ TEST(SqliteStore, ForeignSqliteFilesAreReportedAndLeftUntouched) {
        "PRAGMA application_id=1415007556; PRAGMA user_version=1; CREATE TABLE t(a); CREATE VIEW kv(key, kind, ival, "
        "sval) AS SELECT a, 1, 1, NULL FROM t",
        "'kv' is a view, not a table"},
+      // Found by the store's fuzz target: the read-only checks passed, and
+      // the file was stamped before the store's statements failed to compile.
+      {"a constraint calling an unknown function",
+       "CREATE TABLE kv(key TEXT PRIMARY KEY, kind INTEGER CHECK (kind IN (1, 2)), ival INTEGER, sval TEXT); "
+       "INSERT INTO kv VALUES ('coins', 1, 5, NULL); PRAGMA writable_schema=ON; "
+       "UPDATE sqlite_master SET sql = replace(sql, 'kind IN (1, 2)', 'nosuchfn(kind)') WHERE name = 'kv'",
+       "the store cannot write its table 'kv': unknown function: nosuchfn()"},
   };
   static_assert(eng::kSaveStoreApplicationId == 1415007556);
   for (const auto& c : cases) {
