@@ -29,8 +29,8 @@ void CarSelection::setShown(bool on) {
   } else if (on) {
     eng::report({.level = eng::LogLevel::Warning,
                  .module = "CarSelection",
-                 .message = "characterList has " + std::to_string(characterList.size()) + " entries, none at position " +
-                            std::to_string(count) + " to show",
+                 .message = "characterList has " + std::to_string(characterList.size()) +
+                            " entries, none at position " + std::to_string(count) + " to show",
                  .once = eng::onceKey("CarSelection.short", *this)});
   }
 }
@@ -39,7 +39,10 @@ void CarSelection::started() {
   // The bars need the tween service; a host that did not add one gets it here.
   tween::installTweens(eng::engine());
   eng::SceneObject* list = eng::engine().find("CharacterList");
-  if (!list) eng::logWarning("CarSelection: no object named \"CharacterList\"; the models stay at the top level");
+  if (!list)
+    eng::report({.level = eng::LogLevel::Warning,
+                 .module = "CarSelection",
+                 .message = "no object named \"CharacterList\"; the models stay at the top level"});
   for (const auto& model : eng::resources().templatesIn("Prefab")) {
     if (!model) continue;
     // A bad template is reported by the engine and skipped.

@@ -5,6 +5,7 @@
 
 #include "driving/scene_helpers.h"
 #include "engine/audio/audio_service.h"
+#include "engine/core/report.h"
 #include "engine/ui/button.h"
 #include "progress/static_variables.h"
 
@@ -22,8 +23,11 @@ void LevelSelection::started() {
   for (int k = 0; k < unlockedLevels && k < locks; ++k) setActive(Locks[static_cast<size_t>(k)], false);
 
   if (LevelButtons.size() < static_cast<size_t>(std::max(StaticVariables::MaxLevels, 0)))
-    eng::logWarning("LevelSelection: LevelButtons has " + std::to_string(LevelButtons.size()) + " entries for " +
-                    std::to_string(StaticVariables::MaxLevels) + " levels; the missing levels cannot be chosen");
+    eng::report({.level = eng::LogLevel::Warning,
+                 .module = "LevelSelection",
+                 .message = "LevelButtons has " + std::to_string(LevelButtons.size()) + " entries for " +
+                            std::to_string(StaticVariables::MaxLevels) +
+                            " levels; the missing levels cannot be chosen"});
   for (int k = 0; k < StaticVariables::MaxLevels && static_cast<size_t>(k) < LevelButtons.size(); ++k) {
     const eng::Ref<eng::SceneObject>& b = LevelButtons[static_cast<size_t>(k)];
     if (!b) continue;

@@ -3,6 +3,7 @@
 #include <climits>
 #include <cmath>
 
+#include "engine/core/report.h"
 #include "engine/engine.h"
 #include "engine/time/time.h"
 
@@ -31,7 +32,7 @@ void Animation::enabled() {
 bool Animation::play() {
   if (!clip.empty()) return play(clip);
   if (clips.empty()) {
-    logError("Animation " + object().path() + ": no clip to play");
+    report({.module = "Animation", .place = object().path(), .message = "no clip to play"});
     return false;
   }
   return play(clips.front().name);
@@ -40,16 +41,21 @@ bool Animation::play() {
 bool Animation::play(const std::string& name) {
   const AnimationClipInfo* c = findClip(name);
   if (!c) {
-    logError("Animation " + object().path() + ": no clip named \"" + name + "\"");
+    report({.module = "Animation", .place = object().path(), .message = "no clip named \"" + name + "\""});
     return false;
   }
   if (!isActiveAndEnabled()) {
-    logWarning("Animation " + object().path() + ": can not play \"" + name + "\" while disabled");
+    report({.level = LogLevel::Warning,
+            .module = "Animation",
+            .place = object().path(),
+            .message = "can not play \"" + name + "\" while disabled"});
     return false;
   }
   float length = c->length;
   if (!(length >= 0) || std::isinf(length)) {
-    logError("Animation " + object().path() + ": clip \"" + name + "\" has a bad length; played as 0 s");
+    report({.module = "Animation",
+            .place = object().path(),
+            .message = "clip \"" + name + "\" has a bad length; played as 0 s"});
     length = 0;
   }
   playing_ = name;

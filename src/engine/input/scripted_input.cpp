@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/core/log.h"
+#include "engine/core/report.h"
 
 namespace eng {
 
@@ -11,13 +12,13 @@ namespace {
 
 // Logs the bad name; false for the caller to return.
 bool unknown(const char* what, std::string_view name) {
-  logError("ScriptedInput: unknown " + std::string(what) + " \"" + std::string(name) + "\"");
+  report({.module = "ScriptedInput", .message = "unknown " + std::string(what) + " \"" + std::string(name) + "\""});
   return false;
 }
 
 bool validMouseButton(int b) {
   if (b >= 0 && b < kMouseButtonCount) return true;
-  logError("ScriptedInput: unknown mouse button " + std::to_string(b) + " (0, 1 or 2)");
+  report({.module = "ScriptedInput", .message = "unknown mouse button " + std::to_string(b) + " (0, 1 or 2)"});
   return false;
 }
 

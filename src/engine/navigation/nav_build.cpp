@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "engine/core/log.h"
+#include "engine/core/report.h"
 #include "engine/navigation/nav_core.h"
 #include "engine/physics/collider.h"
 #include "engine/render/renderer.h"
@@ -115,7 +116,8 @@ bool poseIsFinite(const SceneObject& o) { return finite(o.position()) && finite(
 void emitObject(NavGeometry& g, const NavMeshSource& src, const SceneObject& o, float slopeCos) {
   if (!o.activeInHierarchy()) return;
   if (!poseIsFinite(o)) {
-    logError("navigation: '" + o.path() + "' has a position or scale that is not finite; left out of the mesh");
+    report({.module = "navigation",
+            .message = "'" + o.path() + "' has a position or scale that is not finite; left out of the mesh"});
     return;
   }
   Emitter em{g, recastArea(src), slopeCos};
@@ -181,8 +183,9 @@ NavBuildInput gatherNavInput(const Engine& e) {
     auto check = [&](const char* name, float v, float fallback, bool allowZero) {
       bool ok = std::isfinite(v) && (allowZero ? v >= 0 : v > 0);
       if (!ok)
-        logError("NavMeshSettings on '" + s->object().path() + "': " + name + " " + std::to_string(v) +
-                 " is out of range; using " + std::to_string(fallback));
+        report({.module = "NavMeshSettings",
+                .place = "on '" + s->object().path() + "'",
+                .message = name + (" " + std::to_string(v)) + " is out of range; using " + std::to_string(fallback)});
       return ok ? v : fallback;
     };
     in.agentRadius = check("agentRadius", s->agentRadius, 0.5f, true);

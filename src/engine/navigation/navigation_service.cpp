@@ -109,7 +109,7 @@ bool NavCore::ensureCrowd(size_t wanted, float radius) {
   dropCrowd();
   std::unique_ptr<dtCrowd, CrowdDeleter> c(dtAllocCrowd());
   if (!c || !c->init(cap, maxR, data.mesh.get())) {
-    logError("navigation: the crowd could not be made for " + std::to_string(cap) + " agents");
+    report({.module = "navigation", .message = "the crowd could not be made for " + std::to_string(cap) + " agents"});
     return false;
   }
   crowd = std::move(c);
@@ -144,8 +144,10 @@ void NavMeshSettings::bind(ClassBinder<NavMeshSettings>& b) {
 
 void NavMeshSource::enabled() {
   if (area < 0 || area >= kNavAreaCount) {
-    logError("NavMeshSource on " + where(*this) + ": area " + std::to_string(area) + " is not in 0.." +
-             std::to_string(kNavAreaCount - 1) + "; using 0");
+    report({.module = "NavMeshSource",
+            .place = "on " + where(*this),
+            .message =
+                "area " + std::to_string(area) + " is not in 0.." + std::to_string(kNavAreaCount - 1) + "; using 0"});
     area = 0;
   }
   if (NavigationService* s = navigationService()) s->markStale();
@@ -221,7 +223,8 @@ const NavBuildStats& NavigationService::rebuild() {
   } else {
     std::string error;
     c.data = detail::buildNavMesh(detail::gatherNavInput(engine()), c.stats, error);
-    if (!c.data.mesh) logError("navigation: no mesh for scene '" + engine().activeSceneName() + "': " + error);
+    if (!c.data.mesh)
+      report({.module = "navigation", .message = "no mesh for scene '" + engine().activeSceneName() + "': " + error});
   }
   // Every agent joins the new mesh (or waits, and says so).
   for (auto& r : c.agents) {

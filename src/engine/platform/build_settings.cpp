@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "engine/core/log.h"
+#include "engine/core/report.h"
 
 namespace eng {
 
@@ -23,7 +24,7 @@ std::string readBuildSetting(const std::string& file, const std::string& key, co
     if (const char* v = std::getenv(overrideVariable.c_str()); v && *v) return v;
   std::ifstream in(file);
   if (!in) {
-    logError(module + ": cannot read the settings file " + file + " for \"" + key + "\"");
+    report({.module = module, .message = "cannot read the settings file " + file + " for \"" + key + "\""});
     return "";
   }
   std::string line, found;
@@ -32,12 +33,14 @@ std::string readBuildSetting(const std::string& file, const std::string& key, co
     if (t.empty() || t[0] == '#') continue;
     const size_t eq = t.find('=');
     if (eq == std::string::npos) {
-      logWarning(file + ":" + std::to_string(n) + ": expected \"key = value\"; line skipped");
+      report({.level = LogLevel::Warning,
+              .place = file + ":" + std::to_string(n),
+              .message = "expected \"key = value\"; line skipped"});
       continue;
     }
     if (trimmed(t.substr(0, eq)) == key) found = trimmed(t.substr(eq + 1));
   }
-  if (found.empty()) logError(module + ": " + file + " has no \"" + key + "\" value");
+  if (found.empty()) report({.module = module, .message = file + " has no \"" + key + "\" value"});
   return found;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/assert.h"
+#include "engine/core/report.h"
 #include "engine/render/camera.h"
 #include "engine/render/renderer.h"
 #include "engine/scene/live_components.h"
@@ -11,8 +12,9 @@ namespace eng {
 
 void RenderService::setScreenSize(int width, int height) {
   if (width < 1 || height < 1) {
-    logError("RenderService: screen size " + std::to_string(width) + " x " + std::to_string(height) +
-             " refused; kept " + std::to_string(width_) + " x " + std::to_string(height_));
+    report({.module = "RenderService",
+            .message = "screen size " + std::to_string(width) + " x " + std::to_string(height) + " refused; kept " +
+                       std::to_string(width_) + " x " + std::to_string(height_)});
     return;
   }
   width_ = width;

@@ -1,11 +1,14 @@
 #include "engine/scene/scene_events.h"
 
 #include "engine/core/log.h"
+#include "engine/core/report.h"
 
 namespace eng {
 
 void SceneEvents::report(size_t index, const std::string& text, const std::string& why) const {
-  logError("SceneEvents " + object().path() + ": event " + std::to_string(index + 1) + " \"" + text + "\": " + why);
+  eng::report({.module = "SceneEvents",
+               .place = object().path(),
+               .message = "event " + std::to_string(index + 1) + " \"" + text + "\": " + why});
 }
 
 void SceneEvents::parse() {

@@ -4,17 +4,20 @@
 #include <string>
 
 #include "engine/core/log.h"
+#include "engine/core/report.h"
 
 namespace eng {
 
 bool Time::setTimeScale(float s) {
   if (std::isnan(s)) {
-    logError("time scale: nan is not a number; the scale stays " + std::to_string(scale_));
+    report({.module = "time scale", .message = "nan is not a number; the scale stays " + std::to_string(scale_)});
     return false;
   }
   if (s > kMaxTimeScale) {
-    logWarning("time scale: " + std::to_string(s) + " is above the maximum " + std::to_string(kMaxTimeScale) +
-               "; set to the maximum");
+    report({.level = LogLevel::Warning,
+            .module = "time scale",
+            .message =
+                std::to_string(s) + " is above the maximum " + std::to_string(kMaxTimeScale) + "; set to the maximum"});
     scale_ = kMaxTimeScale;
     return false;
   }

@@ -1,6 +1,7 @@
 #include "engine/ui/button.h"
 
 #include "engine/core/log.h"
+#include "engine/core/report.h"
 #include "engine/engine.h"
 
 namespace eng {
@@ -10,7 +11,9 @@ bool Button::parseBinding(const std::string& text, Binding& out, std::string& er
 }
 
 void Button::report(size_t index, const std::string& text, const std::string& why) const {
-  logError("Button " + object().path() + ": binding " + std::to_string(index + 1) + " \"" + text + "\": " + why);
+  eng::report({.module = "Button",
+               .place = object().path(),
+               .message = "binding " + std::to_string(index + 1) + " \"" + text + "\": " + why});
 }
 
 void Button::refreshBindings() {

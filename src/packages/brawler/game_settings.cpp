@@ -1,6 +1,7 @@
 #include "packages/brawler/game_settings.h"
 
 #include "engine/core/log.h"
+#include "engine/core/report.h"
 #include "engine/data/off_world.h"
 #include "engine/resources/resources.h"
 #include "engine/scene/scene_object.h"
@@ -18,7 +19,7 @@ std::optional<GameSettings> GameSettings::load() {
   }
   auto* holder = built.root->getComponent<GameSettingsAsset>();
   if (!holder) {
-    eng::logError("brawler: the resource \"GameSettings\" has no GameSettingsAsset on its root");
+    eng::report({.module = "brawler", .message = "the resource \"GameSettings\" has no GameSettingsAsset on its root"});
     return std::nullopt;
   }
   return holder->settings;

@@ -5,6 +5,7 @@
 
 #include "engine/core/assert.h"
 #include "engine/core/log.h"
+#include "engine/core/report.h"
 
 namespace tween {
 
@@ -86,8 +87,9 @@ bool finite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::is
 TweenId TweenService::start(SceneObject& o, Property property, Vec3 target, float seconds, Ease ease) {
   if (property == Property::ScaleX) target.y = target.z = 0;  // unused; keeps the check to x
   if (!finite(target) || !std::isfinite(seconds) || seconds < 0) {
-    eng::logError("Tween of " + std::string(propertyName(property)) + " on " + o.path() +
-                  ": target or duration is not a usable number; not started");
+    eng::report({.module = "Tween",
+                 .place = "of " + std::string(propertyName(property)) + " on " + o.path(),
+                 .message = "target or duration is not a usable number; not started"});
     return {};
   }
   for (Entry& e : tweens_)
