@@ -1016,10 +1016,15 @@ void PhysicsCore::dispatch() {
     Collider* self = selfRef.get();
     if (!self) return;
     receivers.clear();
+    // Only classes with one of these hooks can hear them (the others' are
+    // no-ops).
+    auto take = [&](SceneObject& o) {
+      for (size_t k = 0; k < o.componentCount(); ++k)
+        if (Component* c = o.componentAt(k); c->classInfo().hooks & kHookPhysicsEvents) receivers.emplace_back(c);
+    };
     SceneObject& so = self->object();
-    for (size_t k = 0; k < so.componentCount(); ++k) receivers.emplace_back(so.componentAt(k));
-    if (SceneObject* bo = bodyObj.get(); bo && bo != &so)
-      for (size_t k = 0; k < bo->componentCount(); ++k) receivers.emplace_back(bo->componentAt(k));
+    take(so);
+    if (SceneObject* bo = bodyObj.get(); bo && bo != &so) take(*bo);
     for (const Ref<Component>& r : receivers) {
       Component* c = r.get();
       Collider* other = otherRef.get();

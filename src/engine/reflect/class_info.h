@@ -32,6 +32,8 @@ enum HookBits : uint32_t {
   // Services keep lists of these (renderers, cameras): the engine tells them
   // when one starts or stops hearing hooks.
   kHookLiveReported = 1u << 7,
+  // contactBegan and the zone hooks.
+  kHookPhysicsEvents = 1u << 8,
 };
 
 struct OperationInfo {

@@ -23,6 +23,11 @@ uint32_t hookMaskOf() {
   if constexpr (!std::is_same_v<decltype(&T::postProcess), void (Component::*)(RenderTexture&, RenderTexture&)>)
     m |= kHookPostProcess;
   if constexpr (requires { T::kLiveReported; }) m |= kHookLiveReported;
+  if constexpr (!std::is_same_v<decltype(&T::contactBegan), void (Component::*)(SceneObject&)> ||
+                !std::is_same_v<decltype(&T::zoneEntered), void (Component::*)(Collider&)> ||
+                !std::is_same_v<decltype(&T::zoneStayed), void (Component::*)(Collider&)> ||
+                !std::is_same_v<decltype(&T::zoneExited), void (Component::*)(Collider&)>)
+    m |= kHookPhysicsEvents;
   return m;
 }
 
