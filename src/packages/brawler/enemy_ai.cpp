@@ -15,8 +15,9 @@ namespace brawler {
 namespace {
 // How far apart on z an enemy may stand and still attack.
 constexpr float kLineTolerance = 0.4f;
-// How far short of an ally in its way an approaching enemy stops.
-constexpr float kQueueGap = 0.1f;
+// How far short of an ally in its way an approaching enemy stops: enough
+// that the two stay apart in the physics' broad phase too.
+constexpr float kQueueGap = 0.25f;
 
 // Where the living enemies stand this frame, ordered by x, for the approach
 // rule of WalkTo; built at the first walk of a frame, so that each walk looks

@@ -162,9 +162,10 @@ TEST_F(BrawlerTest, ACrowdQueuesBehindTheOneInFrontAndWalksOnPastTheDowned) {
   const float fx = front.object().position().x, bx = back.object().position().x;
   EXPECT_GE(-fx, 0.6f) << "the one in front is not shoved onto the player";
   EXPECT_LE(-fx, 1.2f);
-  // Two capsules of radius 0.35 touch at 0.7: the one behind waits short of it.
-  EXPECT_GE(fx - bx, 0.75f);
-  EXPECT_LE(fx - bx, 0.85f);
+  // Two capsules of radius 0.35 touch at 0.7: the one behind waits a quarter
+  // metre short of it.
+  EXPECT_GE(fx - bx, 0.9f);
+  EXPECT_LE(fx - bx, 1.0f);
   EXPECT_EQ(st(back), UNITSTATE::IDLE);
 
   DamageObject blow;

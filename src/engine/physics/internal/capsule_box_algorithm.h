@@ -19,13 +19,45 @@ namespace eng::detail {
 
 namespace capsule_box {
 
+// The capsule behind a wrapper and its world pose: the shape itself, or the
+// one part of a compound (a unit's capsule offset to stand on its feet).
+inline bool capsuleOf(const btCollisionObjectWrapper* w, const btCapsuleShape*& cap, btTransform& pose) {
+  const btCollisionShape* s = w->getCollisionShape();
+  if (s->getShapeType() == CAPSULE_SHAPE_PROXYTYPE) {
+    cap = static_cast<const btCapsuleShape*>(s);
+    pose = w->getWorldTransform();
+    return true;
+  }
+  if (s->getShapeType() != COMPOUND_SHAPE_PROXYTYPE) return false;
+  const auto* c = static_cast<const btCompoundShape*>(s);
+  if (c->getNumChildShapes() != 1 || c->getChildShape(0)->getShapeType() != CAPSULE_SHAPE_PROXYTYPE) return false;
+  cap = static_cast<const btCapsuleShape*>(c->getChildShape(0));
+  pose = w->getWorldTransform() * c->getChildTransform(0);
+  return true;
+}
+
+// Bullet's own algorithm for the pair, from the table this one stands in for.
+inline btCollisionAlgorithm* bulletAlgorithm(btDispatcher* d, bool closestPoints, const btCollisionObjectWrapper* body0,
+                                             const btCollisionObjectWrapper* body1) {
+  btCollisionConfiguration* config = static_cast<btCollisionDispatcher*>(d)->getCollisionConfiguration();
+  const int t0 = body0->getCollisionShape()->getShapeType(), t1 = body1->getCollisionShape()->getShapeType();
+  btCollisionAlgorithmCreateFunc* f = closestPoints ? config->getClosestPointsAlgorithmCreateFunc(t0, t1)
+                                                    : config->getCollisionAlgorithmCreateFunc(t0, t1);
+  btCollisionAlgorithmConstructionInfo ci(d, 0);
+  return f->CreateCollisionAlgorithm(ci, body0, body1);
+}
+
 class CapsuleBoxAlgorithm : public btActivatingCollisionAlgorithm {
  public:
   CapsuleBoxAlgorithm(const btCollisionAlgorithmConstructionInfo& ci, const btCollisionObjectWrapper* body0,
-                      const btCollisionObjectWrapper* body1, bool swapped)
-      : btActivatingCollisionAlgorithm(ci, body0, body1), swapped_(swapped) {}
+                      const btCollisionObjectWrapper* body1, bool swapped, bool closestPoints)
+      : btActivatingCollisionAlgorithm(ci, body0, body1), swapped_(swapped), closestPoints_(closestPoints) {}
   ~CapsuleBoxAlgorithm() override {
     if (ownManifold_ && manifold_) m_dispatcher->releaseManifold(manifold_);
+    if (bullet_) {
+      bullet_->~btCollisionAlgorithm();
+      m_dispatcher->freeCollisionAlgorithm(bullet_);
+    }
   }
 
   void processCollision(const btCollisionObjectWrapper* body0, const btCollisionObjectWrapper* body1,
@@ -36,21 +68,31 @@ class CapsuleBoxAlgorithm : public btActivatingCollisionAlgorithm {
   }
   void getAllContactManifolds(btManifoldArray& manifolds) override {
     if (manifold_ && ownManifold_) manifolds.push_back(manifold_);
+    if (bullet_) bullet_->getAllContactManifolds(manifolds);
   }
 
   struct CreateFunc : btCollisionAlgorithmCreateFunc {
+    bool closestPoints = false;
     btCollisionAlgorithm* CreateCollisionAlgorithm(btCollisionAlgorithmConstructionInfo& ci,
                                                    const btCollisionObjectWrapper* body0,
                                                    const btCollisionObjectWrapper* body1) override {
+      const btCapsuleShape* cap;
+      btTransform pose;
+      // A compound of anything but one capsule keeps Bullet's compound pass.
+      if (!capsuleOf(m_swapped ? body1 : body0, cap, pose))
+        return bulletAlgorithm(ci.m_dispatcher1, closestPoints, body0, body1);
       void* mem = ci.m_dispatcher1->allocateCollisionAlgorithm(sizeof(CapsuleBoxAlgorithm));
-      return new (mem) CapsuleBoxAlgorithm(ci, body0, body1, m_swapped);
+      return new (mem) CapsuleBoxAlgorithm(ci, body0, body1, m_swapped, closestPoints);
     }
   };
 
  private:
   btPersistentManifold* manifold_ = nullptr;
   bool ownManifold_ = false;
-  bool swapped_;  // body0 is the box
+  bool swapped_;        // body0 is the box
+  bool closestPoints_;  // made for queries
+  // Bullet's algorithm, once a shape changed into one this test does not take.
+  btCollisionAlgorithm* bullet_ = nullptr;
 };
 
 }  // namespace capsule_box
@@ -62,17 +104,22 @@ inline void capsule_box::CapsuleBoxAlgorithm::processCollision(const btCollision
                                                                const btDispatcherInfo& info, btManifoldResult* out) {
   const btCollisionObjectWrapper* capW = swapped_ ? body1 : body0;
   const btCollisionObjectWrapper* boxW = swapped_ ? body0 : body1;
+  const btCapsuleShape* cap;
+  btTransform capT;
+  if (bullet_ || boxW->getCollisionShape()->getShapeType() != BOX_SHAPE_PROXYTYPE || !capsuleOf(capW, cap, capT)) {
+    if (!bullet_) bullet_ = bulletAlgorithm(m_dispatcher, closestPoints_, body0, body1);
+    bullet_->processCollision(body0, body1, info, out);
+    return;
+  }
   if (!manifold_) {
     // Made on first use, as Bullet's convex algorithm does: capsule first.
     manifold_ = m_dispatcher->getNewManifold(capW->getCollisionObject(), boxW->getCollisionObject());
     ownManifold_ = true;
   }
-  const auto* cap = static_cast<const btCapsuleShape*>(capW->getCollisionShape());
   const auto* box = static_cast<const btBoxShape*>(boxW->getCollisionShape());
   // Points go in as the manifold's second body (the box) sees them; the
   // result swaps them when the dispatcher's order is the other one.
   out->setPersistentManifold(manifold_);
-  const btTransform& capT = capW->getWorldTransform();
   const btTransform& boxT = boxW->getWorldTransform();
   const btScalar reach = manifold_->getContactBreakingThreshold() + out->m_closestPointDistanceThreshold;
 
@@ -109,14 +156,17 @@ inline void capsule_box::CapsuleBoxAlgorithm::processCollision(const btCollision
 }
 
 // Makes `dispatcher` use the capsule–box test for both orders of the pair,
-// for the simulation and for queries.
+// for the simulation and for queries, and for compounds of one capsule.
 inline void registerCapsuleBox(btCollisionDispatcher& dispatcher) {
-  static CapsuleBoxAlgorithm::CreateFunc direct, swapped;
-  swapped.m_swapped = true;
-  dispatcher.registerCollisionCreateFunc(CAPSULE_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE, &direct);
-  dispatcher.registerCollisionCreateFunc(BOX_SHAPE_PROXYTYPE, CAPSULE_SHAPE_PROXYTYPE, &swapped);
-  dispatcher.registerClosestPointsCreateFunc(CAPSULE_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE, &direct);
-  dispatcher.registerClosestPointsCreateFunc(BOX_SHAPE_PROXYTYPE, CAPSULE_SHAPE_PROXYTYPE, &swapped);
+  static CapsuleBoxAlgorithm::CreateFunc direct, swapped, directQuery, swappedQuery;
+  swapped.m_swapped = swappedQuery.m_swapped = true;
+  directQuery.closestPoints = swappedQuery.closestPoints = true;
+  for (int capsule : {CAPSULE_SHAPE_PROXYTYPE, COMPOUND_SHAPE_PROXYTYPE}) {
+    dispatcher.registerCollisionCreateFunc(capsule, BOX_SHAPE_PROXYTYPE, &direct);
+    dispatcher.registerCollisionCreateFunc(BOX_SHAPE_PROXYTYPE, capsule, &swapped);
+    dispatcher.registerClosestPointsCreateFunc(capsule, BOX_SHAPE_PROXYTYPE, &directQuery);
+    dispatcher.registerClosestPointsCreateFunc(BOX_SHAPE_PROXYTYPE, capsule, &swappedQuery);
+  }
 }
 
 }  // namespace eng::detail
