@@ -12,6 +12,7 @@
 // The Bullet side is internal/capsule_box_algorithm.h.
 
 #include <algorithm>
+#include <utility>
 
 #include "engine/math/vec3.h"
 
@@ -44,7 +45,9 @@ inline float closestT(const float a[3], const float b[3], const float half[3]) {
       if (t > 0 && t < 1) cuts[n++] = t;
     }
   }
-  std::sort(cuts, cuts + n);
+  // At most eight: sorted in place.
+  for (int i = 1; i < n; ++i)
+    for (int j = i; j > 0 && cuts[j] < cuts[j - 1]; --j) std::swap(cuts[j], cuts[j - 1]);
   float bestT = 0, best = 1e30f;
   for (int k = 0; k + 1 < n; ++k) {
     const float t0 = cuts[k], t1 = cuts[k + 1], mid = (t0 + t1) / 2;
