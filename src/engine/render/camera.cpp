@@ -9,7 +9,7 @@
 namespace eng {
 
 namespace {
-std::string num(float f) {
+std::string settingText(float f) {
   std::string s = std::to_string(f);
   while (s.size() > 1 && s.back() == '0') s.pop_back();
   if (!s.empty() && s.back() == '.') s.pop_back();
@@ -22,19 +22,19 @@ Camera::Projection Camera::projection() const {
   std::string bad;
   float fov = fieldOfView;
   if (!(fov > 0 && fov < 180)) {
-    bad += " fieldOfView " + num(fov) + " (not in 0..180)";
+    bad += " fieldOfView " + settingText(fov) + " (not in 0..180)";
     fov = kDefaultFieldOfView;
   }
   if (!(p.aspect > 0) || !std::isfinite(p.aspect)) {
-    bad += " aspect " + num(p.aspect) + " (not above 0)";
+    bad += " aspect " + settingText(p.aspect) + " (not above 0)";
     p.aspect = kDefaultAspect;
   }
   if (!(p.nearClip > 0) || !std::isfinite(p.nearClip)) {
-    bad += " nearClip " + num(p.nearClip) + " (not above 0)";
+    bad += " nearClip " + settingText(p.nearClip) + " (not above 0)";
     p.nearClip = kDefaultNearClip;
   }
   if (!(p.farClip > p.nearClip) || !std::isfinite(p.farClip)) {
-    bad += " farClip " + num(p.farClip) + " (not beyond nearClip)";
+    bad += " farClip " + settingText(p.farClip) + " (not beyond nearClip)";
     p.farClip = p.nearClip + kDefaultFarClip;
   }
   if (bad.empty())
