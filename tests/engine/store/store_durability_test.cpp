@@ -156,13 +156,16 @@ TEST(StoreDurability, KillsDuringCreationNeverLockThePlayerOut) {
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   const auto full = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0);
 
+  // Up to 300 kills within 25 s, but never fewer than 20 whatever the time
+  // they take: a loaded machine's slow disk makes the test longer, not moot.
   constexpr int kTrials = 300;
+  constexpr int kMinTrials = 20;
   std::mt19937 rng(515);
   std::uniform_int_distribution<long> at(0, full.count() * 3 / 2 + 200);
   int noFile = 0, complete = 0;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(25);
   int trials = 0;
-  for (; trials < kTrials && std::chrono::steady_clock::now() < deadline; ++trials) {
+  for (; trials < kTrials && (trials < kMinTrials || std::chrono::steady_clock::now() < deadline); ++trials) {
     SCOPED_TRACE(testing::Message() << "trial " << trials);
     const std::string path = dir.file("new" + std::to_string(trials) + ".db");
     const pid_t child = ::fork();
@@ -185,7 +188,6 @@ TEST(StoreDurability, KillsDuringCreationNeverLockThePlayerOut) {
     EXPECT_EQ(e.path().filename().string().find(".new-"), std::string::npos) << "left behind: " << e.path();
   std::printf("[ creation kills ] %d tried, %d survived (%d before the file existed, %d after), 0 lost\n", trials,
               trials, noFile, complete);
-  EXPECT_GE(trials, 20) << "too few kills in the time allowed for the test to mean much";
 }
 
 // What an older build left when killed while making a file: a database with a
