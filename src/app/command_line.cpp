@@ -130,7 +130,7 @@ std::string usage() {
          "  game [OPTIONS]              play: in a window when a display is there, else in the\n"
          "                              terminal (type help for the commands)\n"
          "  game --terminal [OPTIONS]   play in the terminal even with a display\n"
-         "  game window [OPTIONS]       play in a window (mouse, keyboard, F1 inspector)\n"
+         "  game window [OPTIONS]       play in a window (mouse, keyboard, F1 object browser)\n"
          "  game window --script FILE [--frames N] [--screenshot OUT.png]\n"
          "                              run a scenario file in the window, then N more frames,\n"
          "                              and write a PNG of the last frame\n"

@@ -1,7 +1,7 @@
 // Real input through SDL's own event queue: mouse events at a button's
 // rectangle press it by the tap rule, pedals are held while the mouse is
 // down, keys and the pointer reach the input service, F1 opens the
-// inspector.
+// object browser.
 
 #include "engine/input/input.h"
 #include "packages/vehicles/drive_controls.h"
@@ -71,7 +71,7 @@ TEST_F(WindowTest, APedalIsHeldWhileTheMouseIsDownOnIt) {
   EXPECT_FALSE(pedal->held());
 }
 
-TEST_F(WindowTest, KeysReachTheInputServiceAndF1OpensTheInspector) {
+TEST_F(WindowTest, KeysReachTheInputServiceAndF1OpensTheObjectBrowser) {
   run("load Start\nframes 1");
   key(SDLK_w, true);
   run("frames 1");
@@ -91,20 +91,20 @@ TEST_F(WindowTest, KeysReachTheInputServiceAndF1OpensTheInspector) {
   key(SDLK_F1, true);
   key(SDLK_F1, false);
   run("frames 1");
-  ASSERT_TRUE(front().inspector().isOpen());
-  EXPECT_FALSE(eng::input().getKey(eng::Key::F));  // F1 is the inspector's, no game key
+  ASSERT_TRUE(front().objectBrowser().isOpen());
+  EXPECT_FALSE(eng::input().getKey(eng::Key::F));  // F1 is the object browser's, no game key
   Frame open(front());
   // The tree panel darkens the left of the screen and lists the objects.
   Rgb a = closed.at(100, 300), b = open.at(100, 300);
   EXPECT_LT(b.r + b.g + b.b, a.r + a.g + a.b - 150);
-  ASSERT_FALSE(front().inspector().lines().empty());
-  EXPECT_EQ(front().inspector().lines().front().object->name(), "Main Camera");
+  ASSERT_FALSE(front().objectBrowser().lines().empty());
+  EXPECT_EQ(front().objectBrowser().lines().front().object->name(), "Main Camera");
   key(SDLK_PAGEDOWN, true);
   run("frames 1");
-  EXPECT_EQ(front().inspector().selected()->name(), "Canvas");
+  EXPECT_EQ(front().objectBrowser().selected()->name(), "Canvas");
   key(SDLK_F1, true);
   run("frames 1");
-  EXPECT_FALSE(front().inspector().isOpen());
+  EXPECT_FALSE(front().objectBrowser().isOpen());
 }
 
 }  // namespace

@@ -185,24 +185,24 @@ void WindowFrontEnd::handle(const SDL_Event& e) {
       }
       return;
     case SDL_KEYDOWN:
-      // The inspector's keys stay with it.
+      // The object browser's keys stay with it.
       if (e.key.keysym.sym == SDLK_F1) {
-        if (!e.key.repeat) inspector_.toggle();
+        if (!e.key.repeat) browser_.toggle();
         return;
       }
-      if (inspector_.isOpen() && (e.key.keysym.sym == SDLK_PAGEUP || e.key.keysym.sym == SDLK_PAGEDOWN)) {
-        inspector_.moveSelection(e.key.keysym.sym == SDLK_PAGEUP ? -1 : 1);
+      if (browser_.isOpen() && (e.key.keysym.sym == SDLK_PAGEUP || e.key.keysym.sym == SDLK_PAGEDOWN)) {
+        browser_.moveSelection(e.key.keysym.sym == SDLK_PAGEUP ? -1 : 1);
         return;
       }
       break;
     case SDL_MOUSEWHEEL:
-      if (inspector_.isOpen()) {
+      if (browser_.isOpen()) {
         int mx = 0, my = 0;
         SDL_GetMouseState(&mx, &my);
         float x, y;
         toEngine(mx, my, x, y);
-        if (inspector_.click(x, y, static_cast<float>(height_))) {
-          inspector_.scroll(e.wheel.y);
+        if (browser_.click(x, y, static_cast<float>(height_))) {
+          browser_.scroll(e.wheel.y);
           return;
         }
       }
@@ -215,7 +215,7 @@ void WindowFrontEnd::handle(const SDL_Event& e) {
   if (e.type == SDL_MOUSEBUTTONDOWN && e.button.button == SDL_BUTTON_LEFT) {
     float x, y;
     toEngine(e.button.x, e.button.y, x, y);
-    if (!inspector_.click(x, y, static_cast<float>(height_))) pointerDown(x, y);
+    if (!browser_.click(x, y, static_cast<float>(height_))) pointerDown(x, y);
   } else if (e.type == SDL_MOUSEBUTTONUP && e.button.button == SDL_BUTTON_LEFT) {
     float x, y;
     toEngine(e.button.x, e.button.y, x, y);
@@ -272,7 +272,7 @@ void WindowFrontEnd::render() {
   drawEffects();
   drawUi();
   drawAds();
-  inspector_.draw(*painter_);
+  browser_.draw(*painter_);
   painter_->present();
   SDL_GL_SwapWindow(window_);
   times_.renderSeconds += secondsSince(t0);

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "app/session.h"
-#include "app/window/inspector.h"
+#include "app/window/object_browser.h"
 #include "app/window/painter.h"
 #include "app/window/synth_audio.h"
 #include "app/window/ui_layout.h"
@@ -59,7 +59,7 @@ class WindowFrontEnd {
   void pumpEvents();
   // Draws the current state of the engine and shows it.
   void render();
-  // The window was closed (or Escape held with the inspector open...): the
+  // The window was closed (or Escape held with the object browser open...): the
   // loop should end.
   bool quitRequested() const { return quit_; }
 
@@ -74,7 +74,7 @@ class WindowFrontEnd {
   int height() const { return height_; }
   SDL_Window* sdlWindow() const { return window_; }
   SynthMixer* mixer() const { return mixer_.get(); }
-  Inspector& inspector() { return inspector_; }
+  ObjectBrowser& objectBrowser() { return browser_; }
   const FrameTimes& times() const { return times_; }
 
   // Where the test networks' banner is drawn while it shows.
@@ -98,7 +98,7 @@ class WindowFrontEnd {
   std::unique_ptr<Painter> painter_;
   std::shared_ptr<SynthMixer> mixer_;
   std::shared_ptr<RealInput> real_ = std::make_shared<RealInput>();
-  Inspector inspector_;
+  ObjectBrowser browser_;
   UiLayout layout_;
   eng::Ref<eng::SceneObject> pressed_;  // the owner a press went down on
   eng::Ref<eng::SceneObject> hovered_;

@@ -1,4 +1,4 @@
-#include "app/window/inspector.h"
+#include "app/window/object_browser.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -29,7 +29,7 @@ std::string vec(eng::Vec3 v) {
 
 }  // namespace
 
-void Inspector::collect() {
+void ObjectBrowser::collect() {
   lines_.clear();
   std::function<void(eng::SceneObject&, int)> walk = [&](eng::SceneObject& o, int d) {
     lines_.push_back({eng::Ref<eng::SceneObject>(&o), d});
@@ -39,7 +39,7 @@ void Inspector::collect() {
   if (!selected_ && !lines_.empty()) selected_ = lines_.front().object;
 }
 
-void Inspector::moveSelection(int delta) {
+void ObjectBrowser::moveSelection(int delta) {
   collect();
   if (lines_.empty()) return;
   int at = 0;
@@ -50,7 +50,7 @@ void Inspector::moveSelection(int delta) {
   first_ = std::clamp(first_, std::max(0, at - 30), at);
 }
 
-bool Inspector::click(float x, float y, float screenH) {
+bool ObjectBrowser::click(float x, float y, float screenH) {
   if (!open_ || x >= kTreeW + kFieldsW) return false;
   if (x < kTreeW) {
     int row = static_cast<int>((screenH - 8 - kLine - y) / kLine);
@@ -60,7 +60,7 @@ bool Inspector::click(float x, float y, float screenH) {
   return true;
 }
 
-void Inspector::draw(Painter& p) {
+void ObjectBrowser::draw(Painter& p) {
   if (!open_) return;
   collect();
   const float H = static_cast<float>(p.height());

@@ -15,7 +15,7 @@
 
 namespace app::window {
 
-class Inspector {
+class ObjectBrowser {
  public:
   bool isOpen() const { return open_; }
   void toggle() { open_ = !open_; }
