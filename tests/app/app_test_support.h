@@ -20,22 +20,14 @@
 #include "engine/physics/collider.h"
 #include "engine/platform/url_opener.h"
 #include "modules/modules.h"
+#ifdef GAME_EXE
+#include "support/run_game.h"
+#endif
 
 namespace app_test {
 
 #ifdef GAME_EXE
-// Runs the real executable with `args` (a shell command line), its output
-// and errors into `out`; the exit code, or -1 when it did not exit.
-inline int runGame(const std::string& args, std::string& out) {
-  std::string cmd = std::string(GAME_EXE) + " " + args + " 2>&1";
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return -1;
-  char buf[512];
-  out.clear();
-  while (size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
-  int status = pclose(p);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+using testing_support::runGame;
 #endif
 
 struct Inner {

@@ -16,18 +16,11 @@
 
 #include <gtest/gtest.h>
 
+#include "support/run_game.h"
+
 namespace {
 
-int runGame(const std::string& args, std::string& out) {
-  std::string cmd = std::string(GAME_EXE) + " " + args + " 2>&1";
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return -1;
-  char buf[512];
-  out.clear();
-  while (size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
-  int status = pclose(p);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+using testing_support::runGame;
 
 struct Png {
   int w = 0, h = 0;
