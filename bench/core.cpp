@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
+#include <chrono>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -21,37 +22,66 @@ struct Spinner : ScriptComponent {
   static void bind(ClassBinder<Spinner>& b) { b.field("angle", &Spinner::angle).op("Ping", &Spinner::Ping); }
 };
 
-void perComponent(benchmark::State& st, int64_t n) {
-  st.counters["ns_per_component"] = benchmark::Counter(static_cast<double>(st.iterations()) * static_cast<double>(n),
-                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+// Wall time of one call of `f`, in ns.
+template <class F>
+double timed(F&& f) {
+  const auto t0 = std::chrono::steady_clock::now();
+  f();
+  const auto t1 = std::chrono::steady_clock::now();
+  return std::chrono::duration<double, std::nano>(t1 - t0).count();
 }
 
-// The frame's `tick` dispatch over N components; its baseline is the bare
-// virtual loop below over the same components.
-void BM_FrameLoopTicking(benchmark::State& st) {
-  const int n = static_cast<int>(st.range(0));
-  Engine e;
-  classes().add<Spinner>("Spinner");
-  for (int i = 0; i < n; ++i) e.createObject("o").addComponent<Spinner>();
-  e.frame();
-  for (auto _ : st) e.frame();
-  perComponent(st, n);
+// Runs `ours` and `bare` alternately (which goes first alternates too) so the
+// two share the machine's state of the moment, and reports both per unit of
+// work, the difference and the ratio. The benchmark's own time is ours.
+template <class Ours, class Bare>
+void interleaved(benchmark::State& st, double unitsPerRun, Ours&& ours, Bare&& bare) {
+  double tOurs = 0, tBare = 0;
+  bool oursFirst = true;
+  for (auto _ : st) {
+    double o, b;
+    if (oursFirst) {
+      o = timed(ours);
+      b = timed(bare);
+    } else {
+      b = timed(bare);
+      o = timed(ours);
+    }
+    oursFirst = !oursFirst;
+    tOurs += o;
+    tBare += b;
+    st.SetIterationTime(o * 1e-9);
+  }
+  const double units = unitsPerRun * static_cast<double>(st.iterations());
+  st.counters["ours_ns"] = tOurs / units;
+  st.counters["bare_ns"] = tBare / units;
+  st.counters["diff_ns"] = (tOurs - tBare) / units;
+  st.counters["ratio"] = tOurs / tBare;
 }
-BENCHMARK(BM_FrameLoopTicking)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
-void BM_BareVirtualLoop(benchmark::State& st) {
+// The frame's `tick` dispatch over N components against a bare virtual loop
+// over the same components in the same order, run alternately.
+void BM_HookDispatch(benchmark::State& st) {
   const int n = static_cast<int>(st.range(0));
   Engine e;
   classes().add<Spinner>("Spinner");
   std::vector<Component*> v;
   for (int i = 0; i < n; ++i) v.push_back(&e.createObject("o").addComponent<Spinner>());
-  for (auto _ : st) {
-    for (Component* c : v) c->tick();
-    benchmark::ClobberMemory();
-  }
-  perComponent(st, n);
+  e.frame();
+  interleaved(
+      st, n, [&] { e.frame(); },
+      [&] {
+        for (Component* c : v) c->tick();
+        benchmark::ClobberMemory();
+      });
 }
-BENCHMARK(BM_BareVirtualLoop)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HookDispatch)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->UseManualTime()
+    ->MinTime(0.5)
+    ->Unit(benchmark::kMicrosecond);
 
 // Each fired call schedules itself again one period later, so the pending
 // count stays at kPending and `due` calls fire in every frame.
@@ -129,7 +159,9 @@ struct Looper : ScriptComponent {
 
 constexpr int kRoutines = 10000;
 
-void BM_RoutinesResumed(benchmark::State& st) {
+// The engine's routine phase against a bare loop resuming 10,000 other
+// coroutines of the same function, run alternately.
+void BM_RoutineResume(benchmark::State& st) {
   const bool seconds = st.range(0) != 0;
   Engine e;
   classes().add<Looper>("Looper");
@@ -141,33 +173,29 @@ void BM_RoutinesResumed(benchmark::State& st) {
     Looper& l = *hosts[i % kPingers];
     l.startRoutine(seconds ? l.everySeconds(s) : l.everyFrame());
   }
+  Looper& bareHost = e.createObject("bare").addComponent<Looper>();
+  std::vector<TimedRoutine::Handle> hs;
+  for (int i = 0; i < kRoutines; ++i)
+    hs.push_back((seconds ? bareHost.everySeconds(s) : bareHost.everyFrame()).release());
+  for (auto h : hs) h.resume();  // up to the first wait, as a started routine
   e.runFrames(2);
   int64_t before = 0;
   for (Looper* l : hosts) before += l->resumes;
-  for (auto _ : st) e.frame();
+  const int64_t bareBefore = bareHost.resumes;
+  interleaved(
+      st, kRoutines, [&] { e.frame(); },
+      [&] {
+        for (auto h : hs) h.resume();
+        benchmark::ClobberMemory();
+      });
   int64_t resumed = -before;
   for (Looper* l : hosts) resumed += l->resumes;
-  st.counters["resumed_per_frame"] = static_cast<double>(resumed) / static_cast<double>(st.iterations());
-  st.counters["ns_per_resume"] =
-      benchmark::Counter(static_cast<double>(resumed), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-}
-BENCHMARK(BM_RoutinesResumed)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
-
-void BM_BareCoroutineResume(benchmark::State& st) {
-  Engine e;
-  classes().add<Looper>("Looper");
-  Looper& l = e.createObject("l").addComponent<Looper>();
-  std::vector<TimedRoutine::Handle> hs;
-  for (int i = 0; i < kRoutines; ++i) hs.push_back(l.everyFrame().release());
-  for (auto _ : st) {
-    for (auto h : hs) h.resume();
-    benchmark::ClobberMemory();
-  }
   for (auto h : hs) h.destroy();
-  st.counters["ns_per_resume"] = benchmark::Counter(static_cast<double>(st.iterations()) * kRoutines,
-                                                    benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  const double frames = static_cast<double>(st.iterations());
+  st.counters["resumed_per_frame"] = static_cast<double>(resumed) / frames;
+  st.counters["bare_per_run"] = static_cast<double>(bareHost.resumes - bareBefore) / frames;
 }
-BENCHMARK(BM_BareCoroutineResume)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RoutineResume)->Arg(0)->Arg(1)->UseManualTime()->MinTime(0.5)->Unit(benchmark::kMicrosecond);
 
 // Sleeping calls and routines: a frame with them should cost what a frame
 // without them does (BM_FrameWithoutCalls).

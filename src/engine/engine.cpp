@@ -137,16 +137,14 @@ void Engine::frame() {
   }
   {
     PhaseScope p(*this, FramePhase::Tick);
-    for (Component* c : tickList_.items)
-      if (c->live_) c->tick();
+    for (Component* c : tickList_.items) c->tick();
     for (auto& s : services_) s.service->afterTick();
   }
   runCalls();  // 4
   runRoutines();
   {
     PhaseScope p(*this, FramePhase::LateTick);  // 5
-    for (Component* c : lateList_.items)
-      if (c->live_) c->lateTick();
+    for (Component* c : lateList_.items) c->lateTick();
   }
   {
     PhaseScope p(*this, FramePhase::Render);  // 6
@@ -164,11 +162,16 @@ void Engine::runFrames(int n) {
 }
 
 namespace {
-// Stands where a removed component was in a frame list: never live, so the
-// frame loops test nothing else. Made once and never freed (it is no part of
-// any world).
+// Stands in a frame list where a component does not hear hooks (or was
+// removed): its frame hooks do nothing. Made once and never freed (it is no
+// part of any world).
+struct ListStandIn final : Component {
+  void tick() override {}
+  void lateTick() override {}
+  void physicsTick() override {}
+};
 Component* listHole() {
-  static Component* hole = new Component();
+  static Component* hole = new ListStandIn();
   return hole;
 }
 }  // namespace
@@ -251,6 +254,7 @@ void Engine::unlist(Component& c) {
     uint32_t& pos = c.listPos_[l->which];
     if (pos == Component::kUnlisted) continue;
     l->items[pos] = listHole();
+    l->owners[pos] = nullptr;
     ++l->holes;
     pos = Component::kUnlisted;
   }
@@ -258,33 +262,39 @@ void Engine::unlist(Component& c) {
 
 void Engine::compactList(FrameList& l) {
   size_t n = 0;
-  for (Component* c : l.items)
-    if (c != listHole()) {
+  for (size_t i = 0; i < l.owners.size(); ++i)
+    if (Component* c = l.owners[i]) {
       c->listPos_[l.which] = static_cast<uint32_t>(n);
-      l.items[n++] = c;
+      l.items[n] = l.items[i];
+      l.owners[n++] = c;
     }
   l.items.resize(n);
+  l.owners.resize(n);
   l.holes = 0;
 }
 
 void Engine::placeInList(FrameList& l, Component& c) {
-  auto& items = l.items;
-  while (!items.empty() && items.back() == listHole()) {
-    items.pop_back();
+  auto& owners = l.owners;
+  while (!owners.empty() && !owners.back()) {
+    owners.pop_back();
+    l.items.pop_back();
     --l.holes;
   }
+  Component* const called = c.live_ ? &c : listHole();
   // Spawned and loaded objects come last in scene order: appended.
-  if (items.empty() || precedes(*items.back(), c)) {
-    c.listPos_[l.which] = static_cast<uint32_t>(items.size());
-    items.push_back(&c);
+  if (owners.empty() || precedes(*owners.back(), c)) {
+    c.listPos_[l.which] = static_cast<uint32_t>(owners.size());
+    owners.push_back(&c);
+    l.items.push_back(called);
     return;
   }
   if (l.holes) compactList(l);
   auto it =
-      std::upper_bound(items.begin(), items.end(), &c, [&](Component* x, Component* y) { return precedes(*x, *y); });
-  const size_t at = static_cast<size_t>(it - items.begin());
-  items.insert(it, &c);
-  for (size_t k = at; k < items.size(); ++k) items[k]->listPos_[l.which] = static_cast<uint32_t>(k);
+      std::upper_bound(owners.begin(), owners.end(), &c, [&](Component* x, Component* y) { return precedes(*x, *y); });
+  const size_t at = static_cast<size_t>(it - owners.begin());
+  owners.insert(it, &c);
+  l.items.insert(l.items.begin() + static_cast<std::ptrdiff_t>(at), called);
+  for (size_t k = at; k < owners.size(); ++k) owners[k]->listPos_[l.which] = static_cast<uint32_t>(k);
 }
 
 void Engine::updateLists() {
@@ -333,8 +343,7 @@ void Engine::runFixedSteps() {
     time_.inFixedStep_ = true;
     {
       PhaseScope p(*this, FramePhase::PhysicsTick);
-      for (Component* c : physicsList_.items)
-        if (c->live_) c->physicsTick();
+      for (Component* c : physicsList_.items) c->physicsTick();
     }
     {
       PhaseScope p(*this, FramePhase::PhysicsStep);
@@ -746,6 +755,8 @@ void Engine::runRoutines() {
 
 void Engine::setLive(Component& c, bool live) {
   c.live_ = live;
+  for (FrameList* l : {&tickList_, &lateList_, &physicsList_})
+    if (const uint32_t pos = c.listPos_[l->which]; pos != Component::kUnlisted) l->items[pos] = live ? &c : listHole();
   if (!c.class_ || !(c.class_->hooks & kHookLiveReported)) return;
   lookupChanged();
   for (auto& s : services_) s.service->componentLiveChanged(c, live);

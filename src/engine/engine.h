@@ -360,12 +360,15 @@ class Engine {
 
   SceneObject* spawnFailed(const std::string& error);
   SceneObject* adoptSpawned(std::unique_ptr<SceneObject> root, Vec3 position, Quat rotation);
-  // A frame list: components in scene order, a stand-in that is never live
-  // where one was removed (swept out when the holes outnumber the rest).
+  // A frame list: components in scene order (`owners`; null where one was
+  // removed, swept out when the holes outnumber the rest). `items` is what
+  // the frame calls: the owner while it hears hooks, otherwise a stand-in
+  // whose hooks do nothing, so the frame loop is a bare virtual loop.
   struct FrameList {
     uint32_t hook;
     int which;  // index into Component::listPos_
     std::vector<Component*> items;
+    std::vector<Component*> owners;
     size_t holes = 0;
   };
   void setLive(Component& c, bool live);
@@ -421,7 +424,8 @@ class Engine {
   uint64_t structureVersion_ = 1;
   uint64_t lookupVersion_ = 1;
   CachedLookup mainCameraCache_;
-  FrameList tickList_{kHookTick, 0, {}}, lateList_{kHookLateTick, 1, {}}, physicsList_{kHookPhysicsTick, 2, {}};
+  FrameList tickList_{kHookTick, 0, {}, {}}, lateList_{kHookLateTick, 1, {}, {}},
+      physicsList_{kHookPhysicsTick, 2, {}, {}};
   std::vector<Ref<Component>> listQueue_, listBatch_;
   std::vector<uint32_t> pathA_, pathB_;  // scratch of `precedes`
   std::unordered_map<std::string, std::vector<SceneObject*>> tagged_;
