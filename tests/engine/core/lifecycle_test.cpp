@@ -82,6 +82,41 @@ TEST_F(Lifecycle, SwitchedOffComponentGetsNoHooksUntilSwitchedOn) {
   EXPECT_EQ(hooksOf("a"), (V{"enabled", "started", "physicsTick", "tick", "lateTick"}));
 }
 
+TEST_F(Lifecycle, SwitchingDuringTickIsSeenWhenTheFrameReachesEachComponent) {
+  // The first one's tick switches "b" off and "c" on, both later in scene
+  // order: this very frame already skips "b" and ticks "c".
+  struct Switcher : ScriptComponent {
+    Component* off = nullptr;
+    Component* on = nullptr;
+    void tick() override {
+      journal().push_back("s.tick");
+      if (off) off->setEnabled(false);
+      if (on) on->setEnabled(true);
+      off = on = nullptr;
+    }
+    static void bind(ClassBinder<Switcher>&) {}
+  };
+  classes().add<Switcher>();
+  auto& s = e.createObject("s").addComponent<Switcher>();
+  Recorder& b = make("b");
+  Recorder& c = make("c");
+  b.label = "b";
+  c.label = "c";
+  e.frame();
+  c.setEnabled(false);
+  journal().clear();
+  s.off = &b;
+  s.on = &c;
+  e.frame();
+  EXPECT_EQ(journal(), (V{"b.physicsTick", "s.tick", "b.disabled", "c.enabled", "c.tick", "c.lateTick"}));
+  journal().clear();
+  b.setEnabled(true);
+  s.off = &c;
+  e.frame();
+  EXPECT_EQ(journal(),
+            (V{"b.enabled", "b.physicsTick", "c.physicsTick", "s.tick", "c.disabled", "b.tick", "b.lateTick"}));
+}
+
 TEST_F(Lifecycle, ObjectSpawnedDuringTickWaitsForNextFrame) {
   struct Spawner : ScriptComponent {
     bool done = false;
