@@ -1,13 +1,14 @@
 // Loading the GamePlay scene (every class of the game registered): the whole
-// load as the game does it, and the JSON parse on its own two ways, into a
-// tree (what the loader builds from) and as a bare SAX pass that builds
-// nothing (the least a loader reading events instead of a tree would pay).
+// load as the game does it, the data reader's parse of the file on its own,
+// and, as baselines, nlohmann/json's parse of the same text into its tree and
+// as a bare SAX pass that builds nothing.
 #include <benchmark/benchmark.h>
 
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "engine/data/internal/scene_builder.h"
 #include "engine/engine.h"
 #include "modules/modules.h"
 
@@ -35,12 +36,23 @@ void BM_LoadGamePlay(benchmark::State& st) {
 }
 BENCHMARK(BM_LoadGamePlay)->Unit(benchmark::kMillisecond);
 
-void BM_ParseGamePlayTree(benchmark::State& st) {
+void BM_ParseGamePlay(benchmark::State& st) {
+  const std::string text = sceneText("GamePlay");
+  for (auto _ : st) {
+    eng::json::Document doc;
+    if (!doc.parse(text, eng::kMaxDataNesting)) st.SkipWithError(doc.error.c_str());
+    benchmark::DoNotOptimize(doc.root().size());
+  }
+  st.counters["file_kb"] = static_cast<double>(text.size()) / 1024.0;
+}
+BENCHMARK(BM_ParseGamePlay)->Unit(benchmark::kMillisecond);
+
+void BM_ParseGamePlayNlohmannTree(benchmark::State& st) {
   const std::string text = sceneText("GamePlay");
   for (auto _ : st) benchmark::DoNotOptimize(nlohmann::json::parse(text));
   st.counters["file_kb"] = static_cast<double>(text.size()) / 1024.0;
 }
-BENCHMARK(BM_ParseGamePlayTree)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseGamePlayNlohmannTree)->Unit(benchmark::kMillisecond);
 
 // Counts the events, so the pass cannot be skipped.
 struct CountingSax : nlohmann::json_sax<nlohmann::json> {
@@ -60,7 +72,7 @@ struct CountingSax : nlohmann::json_sax<nlohmann::json> {
   bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
 };
 
-void BM_ParseGamePlaySax(benchmark::State& st) {
+void BM_ParseGamePlayNlohmannSax(benchmark::State& st) {
   const std::string text = sceneText("GamePlay");
   size_t events = 0;
   for (auto _ : st) {
@@ -70,7 +82,7 @@ void BM_ParseGamePlaySax(benchmark::State& st) {
   }
   st.counters["events"] = static_cast<double>(events);
 }
-BENCHMARK(BM_ParseGamePlaySax)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseGamePlayNlohmannSax)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

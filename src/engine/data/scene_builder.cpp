@@ -4,24 +4,25 @@
 #include <fstream>
 #include <functional>
 #include <limits>
-#include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "engine/reflect/class_info.h"
 
 namespace eng {
 
-using nlohmann::json;
-
+// A template's text and its parsed tree, kept for every spawn.
 class TemplateData {
  public:
-  json object;
+  std::string text;
+  json::Document doc;
+  const json::Value* object = nullptr;
   std::string file;
 };
 
 std::string ObjectTemplate::rootName() const {
   if (!data) return name;
-  return data->object.value("name", name);
+  const json::Value* n = data->object->find("name");
+  return n && n->isString() ? std::string(n->str()) : name;
 }
 
 namespace {
@@ -40,28 +41,14 @@ bool readFile(const std::string& file, std::string& out) {
   return true;
 }
 
-// Line and column of a byte offset, for parse errors.
-std::string lineCol(const std::string& text, size_t byte) {
-  int line = 1, col = 1;
-  for (size_t i = 0; i < byte && i < text.size(); ++i) {
-    if (text[i] == '\n') {
-      ++line;
-      col = 1;
-    } else {
-      ++col;
-    }
-  }
-  return std::to_string(line) + ":" + std::to_string(col);
-}
-
 }  // namespace
 
 struct PendingRef {
   void* address;
   const TypeInfo* type;
   std::string path;
-  std::string className;  // for component references given with a class
-  std::string where;
+  std::string className;    // for component references given with a class
+  const json::Value* node;  // where it was given, for a message
 };
 
 namespace {
@@ -86,7 +73,8 @@ struct DataPlace {
 
 class SceneDataBuilder {
  public:
-  SceneDataBuilder(std::string file, bool isTemplate) : file_(std::move(file)), isTemplate_(isTemplate) {}
+  SceneDataBuilder(std::string file, bool isTemplate, const json::Document& doc)
+      : file_(std::move(file)), isTemplate_(isTemplate), doc_(doc) {}
 
   std::string error;
   std::vector<std::unique_ptr<SceneObject>> roots;
@@ -97,77 +85,90 @@ class SceneDataBuilder {
   }
   bool fail(const DataPlace& where, const std::string& msg) { return error.empty() ? fail(where.str(), msg) : false; }
 
-  bool buildObject(const json& j, const DataPlace& where, SceneObject* parent, std::unique_ptr<SceneObject>& out) {
-    if (!j.is_object()) return fail(where, "an object must be a JSON object");
+  bool buildObject(const json::Value& j, const DataPlace& where, SceneObject* parent,
+                   std::unique_ptr<SceneObject>& out) {
+    if (!j.isObject()) return fail(where, "an object must be a JSON object");
+    enum Key {
+      kName,
+      kTag,
+      kLayer,
+      kActive,
+      kSurvivesLoads,
+      kPosition,
+      kEuler,
+      kRotation,
+      kScale,
+      kComponents,
+      kChildren,
+      kKeys
+    };
+    static constexpr std::string_view known[kKeys] = {"name",          "tag",        "layer",   "active",
+                                                      "survivesLoads", "position",   "euler",   "rotation",
+                                                      "scale",         "components", "children"};
+    // Every key is checked before any is used, as the file names them (sorted).
+    const json::Value* at[kKeys] = {};
+    for (const json::Member& m : j.members()) {
+      int k = 0;
+      while (k < kKeys && known[k] != m.key) ++k;
+      if (k == kKeys) return fail(where.child(m.key), "unknown object key \"" + std::string(m.key) + "\"");
+      at[k] = &m.value;
+    }
     auto o = std::make_unique<SceneObject>();
-    static const char* known[] = {"name",  "tag",      "layer", "active",     "survivesLoads", "position",
-                                  "euler", "rotation", "scale", "components", "children"};
-    for (auto& [k, v] : j.items()) {
-      bool ok = false;
-      for (auto* n : known) ok = ok || k == n;
-      if (!ok) return fail(where.child(k), "unknown object key \"" + k + "\"");
-      (void)v;
+    if (const json::Value* n = at[kName]) {
+      if (!n->isString()) return fail(where.child("name"), "name must be a string");
+      o->setName(std::string(n->str()));
     }
-    if (j.contains("name")) {
-      if (!j["name"].is_string()) return fail(where.child("name"), "name must be a string");
-      o->setName(j["name"].get<std::string>());
+    if (const json::Value* t = at[kTag]) {
+      if (!t->isString()) return fail(where.child("tag"), "tag must be a string");
+      o->setTag(std::string(t->str()));
     }
-    if (j.contains("tag")) {
-      if (!j["tag"].is_string()) return fail(where.child("tag"), "tag must be a string");
-      o->setTag(j["tag"].get<std::string>());
+    if (const json::Value* l = at[kLayer]) {
+      int64_t layer = -1;
+      if (l->wholeIn(0, 31, layer) || (l->isString() && (layer = layerByName(std::string(l->str()))) >= 0))
+        o->setLayer(static_cast<int>(layer));
+      else
+        return fail(where.child("layer"), "unknown layer " + dataExcerpt(l->dump()));
     }
-    if (j.contains("layer")) {
-      const json& l = j["layer"];
-      if (l.is_number_integer() && l.get<int>() >= 0 && l.get<int>() < 32) {
-        o->setLayer(l.get<int>());
-      } else if (l.is_string() && layerByName(l.get<std::string>()) >= 0) {
-        o->setLayer(layerByName(l.get<std::string>()));
-      } else {
-        return fail(where.child("layer"), "unknown layer " + dataExcerpt(l.dump()));
-      }
+    if (const json::Value* a = at[kActive]) {
+      if (!a->isBool()) return fail(where.child("active"), "active must be true or false");
+      o->activeSelf_ = a->boolean();
     }
-    if (j.contains("active")) {
-      if (!j["active"].is_boolean()) return fail(where.child("active"), "active must be true or false");
-      o->activeSelf_ = j["active"].get<bool>();
-    }
-    if (j.contains("survivesLoads")) {
-      if (!j["survivesLoads"].is_boolean()) return fail(where.child("survivesLoads"), "must be true or false");
-      o->setSurvivesLoads(j["survivesLoads"].get<bool>());
+    if (const json::Value* s = at[kSurvivesLoads]) {
+      if (!s->isBool()) return fail(where.child("survivesLoads"), "must be true or false");
+      o->setSurvivesLoads(s->boolean());
     }
     Vec3 v3;
-    if (j.contains("position")) {
-      if (!readVec3(j["position"], v3)) return fail(where.child("position"), "expected [x, y, z]");
+    if (at[kPosition]) {
+      if (!readVec3(*at[kPosition], v3)) return fail(where.child("position"), "expected [x, y, z]");
       o->localPos_ = v3;
     }
-    if (j.contains("euler")) {
-      if (!readVec3(j["euler"], v3)) return fail(where.child("euler"), "expected [x, y, z] in degrees");
+    if (at[kEuler]) {
+      if (!readVec3(*at[kEuler], v3)) return fail(where.child("euler"), "expected [x, y, z] in degrees");
       o->localRot_ = Quat::euler(v3);
     }
-    if (j.contains("rotation")) {
-      const json& r = j["rotation"];
-      if (!r.is_array() || r.size() != 4 || !allNumbers(r))
+    if (const json::Value* r = at[kRotation]) {
+      if (!r->isArray() || r->size() != 4 || !allNumbers(*r))
         return fail(where.child("rotation"), "expected [x, y, z, w]");
-      o->localRot_ = Quat(r[0].get<float>(), r[1].get<float>(), r[2].get<float>(), r[3].get<float>()).normalized();
+      const json::Value& q = *r;
+      o->localRot_ = Quat(q[0].toFloat(), q[1].toFloat(), q[2].toFloat(), q[3].toFloat()).normalized();
     }
-    if (j.contains("scale")) {
-      if (!readVec3(j["scale"], v3)) return fail(where.child("scale"), "expected [x, y, z]");
+    if (at[kScale]) {
+      if (!readVec3(*at[kScale], v3)) return fail(where.child("scale"), "expected [x, y, z]");
       o->localScale_ = v3;
     }
     o->parent_ = parent;
-    if (j.contains("components")) {
-      const json& cs = j["components"];
+    if (const json::Value* cs = at[kComponents]) {
       const DataPlace components = where.child("components");
-      if (!cs.is_array()) return fail(where.child("components"), "components must be an array");
-      for (size_t i = 0; i < cs.size(); ++i)
-        if (!buildComponent(cs[i], components.item(i), *o)) return false;
+      if (!cs->isArray()) return fail(components, "components must be an array");
+      for (size_t i = 0; i < cs->size(); ++i)
+        if (!buildComponent((*cs)[i], components.item(i), *o)) return false;
     }
-    if (j.contains("children")) {
-      const json& ch = j["children"];
+    if (const json::Value* ch = at[kChildren]) {
       const DataPlace children = where.child("children");
-      if (!ch.is_array()) return fail(where.child("children"), "children must be an array");
-      for (size_t i = 0; i < ch.size(); ++i) {
+      if (!ch->isArray()) return fail(children, "children must be an array");
+      for (size_t i = 0; i < ch->size(); ++i) {
         std::unique_ptr<SceneObject> c;
-        if (!buildObject(ch[i], children.item(i), o.get(), c)) return false;
+        if (!buildObject((*ch)[i], children.item(i), o.get(), c)) return false;
         SceneObject::appendTo(o->children_, std::move(c));
       }
     }
@@ -175,26 +176,29 @@ class SceneDataBuilder {
     return true;
   }
 
-  bool buildComponent(const json& j, const DataPlace& where, SceneObject& o) {
-    if (!j.is_object()) return fail(where, "a component must be a JSON object");
-    if (!j.contains("class") || !j["class"].is_string()) return fail(where.child("class"), "missing \"class\"");
-    std::string cname = j["class"].get<std::string>();
+  bool buildComponent(const json::Value& j, const DataPlace& where, SceneObject& o) {
+    if (!j.isObject()) return fail(where, "a component must be a JSON object");
+    const json::Value* cv = j.find("class");
+    if (!cv || !cv->isString()) return fail(where.child("class"), "missing \"class\"");
+    const std::string cname(cv->str());
     const ClassInfo* cls = classes().find(cname);
     if (!cls) return fail(where.child("class"), "unknown class \"" + cname + "\"");
     if (!cls->create) return fail(where.child("class"), "class \"" + cname + "\" cannot be created");
     auto c = cls->create();
     c->object_ = &o;
     c->class_ = cls;
-    for (auto& [k, v] : j.items()) {
+    for (const json::Member& m : j.members()) {
+      const std::string_view k = m.key;
+      const json::Value& v = m.value;
       if (k == "class") continue;
       const DataPlace at = where.child(k);
       if (k == "enabled") {
-        if (!v.is_boolean()) return fail(at, "enabled must be true or false");
-        c->enabledSelf_ = v.get<bool>();
+        if (!v.isBool()) return fail(at, "enabled must be true or false");
+        c->enabledSelf_ = v.boolean();
         continue;
       }
-      const FieldInfo* f = cls->field(k);
-      if (!f) return fail(at, "class \"" + cname + "\" has no field \"" + k + "\"");
+      const FieldInfo* f = cls->field(std::string(k));
+      if (!f) return fail(at, "class \"" + cname + "\" has no field \"" + std::string(k) + "\"");
       if (f->isProperty()) {
         // Properties take leaf values only; they are set at once.
         Value val;
@@ -210,36 +214,37 @@ class SceneDataBuilder {
     return true;
   }
 
-  bool setField(const TypeInfo& t, void* addr, const json& v, const DataPlace& at) {
+  bool setField(const TypeInfo& t, void* addr, const json::Value& v, const DataPlace& at) {
     std::string err;
     switch (t.kind) {
       case Kind::List: {
-        if (!v.is_array()) return fail(at, "expected an array for " + t.name);
+        if (!v.isArray()) return fail(at, "expected an array for " + t.name);
         t.resize(addr, v.size());
         for (size_t i = 0; i < v.size(); ++i)
           if (!setField(*t.element, t.at(addr, i), v[i], at.item(i))) return false;
         return true;
       }
       case Kind::Record: {
-        if (!v.is_object()) return fail(at, "expected an object for a record");
-        for (auto& [k, x] : v.items()) {
-          const FieldInfo* f = t.field(k);
-          if (!f) return fail(at.child(k), "record has no field \"" + k + "\"");
-          if (!setField(*f->type, f->address(addr), x, at.child(k))) return false;
+        if (!v.isObject()) return fail(at, "expected an object for a record");
+        for (const json::Member& m : v.members()) {
+          const FieldInfo* f = t.field(std::string(m.key));
+          if (!f) return fail(at.child(m.key), "record has no field \"" + std::string(m.key) + "\"");
+          if (!setField(*f->type, f->address(addr), m.value, at.child(m.key))) return false;
         }
         return true;
       }
       case Kind::Object:
       case Kind::Component: {
-        if (v.is_null()) return true;
-        PendingRef r{addr, &t, "", "", at.str()};
-        if (v.is_string()) {
-          r.path = v.get<std::string>();
-        } else if (t.kind == Kind::Component && v.is_object() && v.contains("path") && v["path"].is_string()) {
-          r.path = v["path"].get<std::string>();
-          if (v.contains("class")) {
-            if (!v["class"].is_string()) return fail(at.child("class"), "class must be a string");
-            r.className = v["class"].get<std::string>();
+        if (v.isNull()) return true;
+        PendingRef r{addr, &t, "", "", &v};
+        const json::Value* path = t.kind == Kind::Component ? v.find("path") : nullptr;
+        if (v.isString()) {
+          r.path = v.str();
+        } else if (path && path->isString()) {
+          r.path = path->str();
+          if (const json::Value* cls = v.find("class")) {
+            if (!cls->isString()) return fail(at.child("class"), "class must be a string");
+            r.className = cls->str();
           }
         } else {
           return fail(at, "expected a path to an object in this file");
@@ -258,44 +263,44 @@ class SceneDataBuilder {
 
   // A number that fits a float: converting a larger double to float is
   // undefined, so such values are refused as data errors.
-  static bool isFloat(const json& x) {
-    if (!x.is_number()) return false;
-    const double d = x.get<double>();
+  static bool isFloat(const json::Value& x) {
+    if (!x.isNumber()) return false;
+    const double d = x.toDouble();
     return std::isfinite(d) && std::fabs(d) <= std::numeric_limits<float>::max();
   }
-  static bool allNumbers(const json& a) {
-    for (auto& x : a)
+  static bool allNumbers(const json::Value& a) {
+    for (const json::Value& x : a.elements())
       if (!isFloat(x)) return false;
     return true;
   }
-  static bool readVec3(const json& a, Vec3& out) {
-    if (!a.is_array() || a.size() != 3 || !allNumbers(a)) return false;
-    out = {a[0].get<float>(), a[1].get<float>(), a[2].get<float>()};
+  static bool readVec3(const json::Value& a, Vec3& out) {
+    if (!a.isArray() || a.size() != 3 || !allNumbers(a)) return false;
+    out = {a[0].toFloat(), a[1].toFloat(), a[2].toFloat()};
     return true;
   }
 
-  static bool toValue(const TypeInfo& t, const json& v, Value& out) {
+  static bool toValue(const TypeInfo& t, const json::Value& v, Value& out) {
+    int64_t whole = 0;
     switch (t.kind) {
       case Kind::Bool:
-        if (!v.is_boolean()) return false;
-        out = Value(v.get<bool>());
+        if (!v.isBool()) return false;
+        out = Value(v.boolean());
         return true;
       case Kind::Int:
-        if (!v.is_number_integer()) return false;
-        if (v.get<int64_t>() < INT32_MIN || v.get<int64_t>() > INT32_MAX) return false;
-        out = Value(static_cast<int32_t>(v.get<int64_t>()));
+        if (!v.wholeIn(INT32_MIN, INT32_MAX, whole)) return false;
+        out = Value(static_cast<int32_t>(whole));
         return true;
       case Kind::Float:
         if (!isFloat(v)) return false;
-        out = Value(v.get<float>());
+        out = Value(v.toFloat());
         return true;
       case Kind::String:
-        if (!v.is_string()) return false;
-        out = Value(v.get<std::string>());
+        if (!v.isString()) return false;
+        out = Value(std::string(v.str()));
         return true;
       case Kind::Vec2:
-        if (!v.is_array() || v.size() != 2 || !allNumbers(v)) return false;
-        out = Value(Vec2(v[0].get<float>(), v[1].get<float>()));
+        if (!v.isArray() || v.size() != 2 || !allNumbers(v)) return false;
+        out = Value(Vec2(v[0].toFloat(), v[1].toFloat()));
         return true;
       case Kind::Vec3: {
         Vec3 x;
@@ -304,34 +309,34 @@ class SceneDataBuilder {
         return true;
       }
       case Kind::Quat:
-        if (!v.is_array() || !allNumbers(v)) return false;
+        if (!v.isArray() || !allNumbers(v)) return false;
         if (v.size() == 3) {
-          out = Value(Quat::euler(v[0].get<float>(), v[1].get<float>(), v[2].get<float>()));
+          out = Value(Quat::euler(v[0].toFloat(), v[1].toFloat(), v[2].toFloat()));
           return true;
         }
         if (v.size() != 4) return false;
-        out = Value(Quat(v[0].get<float>(), v[1].get<float>(), v[2].get<float>(), v[3].get<float>()));
+        out = Value(Quat(v[0].toFloat(), v[1].toFloat(), v[2].toFloat(), v[3].toFloat()));
         return true;
       case Kind::Rgba:
-        if (!v.is_array() || (v.size() != 3 && v.size() != 4) || !allNumbers(v)) return false;
-        out = Value(
-            Rgba(v[0].get<float>(), v[1].get<float>(), v[2].get<float>(), v.size() == 4 ? v[3].get<float>() : 1.0f));
+        if (!v.isArray() || (v.size() != 3 && v.size() != 4) || !allNumbers(v)) return false;
+        out = Value(Rgba(v[0].toFloat(), v[1].toFloat(), v[2].toFloat(), v.size() == 4 ? v[3].toFloat() : 1.0f));
         return true;
       case Kind::Asset:
-        if (v.is_null()) {
+        if (v.isNull()) {
           out = Value();
           return true;
         }
-        if (!v.is_string()) return false;
-        out = Value(v.get<std::string>());
+        if (!v.isString()) return false;
+        out = Value(std::string(v.str()));
         return true;
       case Kind::Enum:
-        if (v.is_string()) {
-          out = Value(v.get<std::string>());
+        if (v.isString()) {
+          out = Value(std::string(v.str()));
           return true;
         }
-        if (!v.is_number_integer()) return false;
-        out = Value(v.get<int32_t>());
+        // A number beyond int32 is no enum value (it is not cut down to one).
+        if (!v.wholeIn(INT32_MIN, INT32_MAX, whole)) return false;
+        out = Value(static_cast<int32_t>(whole));
         return true;
       default:
         return false;
@@ -357,22 +362,24 @@ class SceneDataBuilder {
   bool resolveRefs() {
     for (auto& r : refs_) {
       SceneObject* o = resolvePath(r.path);
-      if (!o) return fail(r.where, "no object at path \"" + r.path + "\" in this file");
+      // The place of a reference is written out only when it is reported.
+      const auto where = [&] { return doc_.pathOf(r.node); };
+      if (!o) return fail(where(), "no object at path \"" + r.path + "\" in this file");
       std::string err;
       if (r.type->kind == Kind::Object) {
-        if (!r.type->set(r.address, Value(Ref<SceneObject>(o)), err)) return fail(r.where, err);
+        if (!r.type->set(r.address, Value(Ref<SceneObject>(o)), err)) return fail(where(), err);
         continue;
       }
       const ClassInfo* want = r.type->targetClass();
       if (!r.className.empty()) {
         const ClassInfo* named = classes().find(r.className);
-        if (!named) return fail(r.where, "unknown class \"" + r.className + "\"");
-        if (!named->isA(*want)) return fail(r.where, "class \"" + r.className + "\" is not a " + want->name);
+        if (!named) return fail(where(), "unknown class \"" + r.className + "\"");
+        if (!named->isA(*want)) return fail(where(), "class \"" + r.className + "\" is not a " + want->name);
         want = named;
       }
       Component* c = o->getComponent(*want);
-      if (!c) return fail(r.where, "object \"" + r.path + "\" has no " + want->name + " component");
-      if (!r.type->set(r.address, Value(Ref<Component>(c)), err)) return fail(r.where, err);
+      if (!c) return fail(where(), "object \"" + r.path + "\" has no " + want->name + " component");
+      if (!r.type->set(r.address, Value(Ref<Component>(c)), err)) return fail(where(), err);
     }
     return true;
   }
@@ -380,55 +387,14 @@ class SceneDataBuilder {
  private:
   std::string file_;
   bool isTemplate_;
+  const json::Document& doc_;
   std::vector<PendingRef> refs_;
 };
 
-namespace {
-
-bool parseJson(const std::string& text, const std::string& file, json& out, std::string& err) {
-  if (err = checkDataNesting(text, file); !err.empty()) return false;
-  try {
-    out = json::parse(text);
-    return true;
-  } catch (const json::parse_error& e) {
-    err = file + ":" + lineCol(text, e.byte > 0 ? e.byte - 1 : 0) + ": bad JSON: " + e.what();
-    return false;
-  } catch (const json::exception& e) {
-    // A number too large for a double ("3e455") is reported without a byte
-    // offset; the message quotes the number, so find it for the line.
-    std::string what = e.what();
-    size_t a = what.find('\''), b = a == std::string::npos ? a : what.find('\'', a + 1);
-    size_t at = b == std::string::npos ? std::string::npos : text.find(what.substr(a + 1, b - a - 1));
-    err = file + (at == std::string::npos ? "" : ":" + lineCol(text, at)) + ": bad JSON: " + what;
-    return false;
-  }
-}
-
-}  // namespace
-
-std::string checkDataNesting(const std::string& text, const std::string& file) {
-  int depth = 0;
-  bool inString = false;
-  for (size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (inString) {
-      if (c == '\\')
-        ++i;
-      else if (c == '"')
-        inString = false;
-      continue;
-    }
-    if (c == '"') {
-      inString = true;
-    } else if (c == '[' || c == '{') {
-      if (++depth > kMaxDataNesting)
-        return file + ":" + lineCol(text, i) + ": data nested deeper than " + std::to_string(kMaxDataNesting) +
-               " levels";
-    } else if ((c == ']' || c == '}') && depth > 0) {
-      --depth;
-    }
-  }
-  return {};
+bool parseDataText(std::string_view text, const std::string& file, json::Document& doc, std::string& err) {
+  if (doc.parse(text, kMaxDataNesting)) return true;
+  err = file + ":" + json::lineColumn(text, doc.errorOffset) + ": " + doc.error;
+  return false;
 }
 
 std::string dataExcerpt(const std::string& text) {
@@ -460,18 +426,18 @@ BuiltScene SceneBuilder::buildScene(const std::string& file) {
 
 BuiltScene SceneBuilder::buildSceneText(const std::string& text, const std::string& file) {
   BuiltScene out;
-  json j;
-  if (!parseJson(text, file, j, out.error)) return out;
-  if (!j.is_object() || !j.contains("objects") || !j["objects"].is_array()) {
+  json::Document doc;
+  if (!parseDataText(text, file, doc, out.error)) return out;
+  const json::Value* objs = doc.root().find("objects");
+  if (!objs || !objs->isArray()) {
     out.error = file + ": at /: a scene is {\"objects\": [...]}";
     return out;
   }
-  SceneDataBuilder b(file, false);
-  const json& objs = j["objects"];
+  SceneDataBuilder b(file, false, doc);
   const DataPlace objects{nullptr, "objects"};
-  for (size_t i = 0; i < objs.size(); ++i) {
+  for (size_t i = 0; i < objs->size(); ++i) {
     std::unique_ptr<SceneObject> o;
-    if (!b.buildObject(objs[i], objects.item(i), nullptr, o)) break;
+    if (!b.buildObject((*objs)[i], objects.item(i), nullptr, o)) break;
     b.roots.push_back(std::move(o));
   }
   if (b.error.empty()) b.resolveRefs();
@@ -489,9 +455,9 @@ BuiltObject SceneBuilder::instantiate(const ObjectTemplate& t) {
     out.error = "template \"" + t.name + "\" has no data";
     return out;
   }
-  SceneDataBuilder b(t.data->file, true);
+  SceneDataBuilder b(t.data->file, true, t.data->doc);
   std::unique_ptr<SceneObject> o;
-  if (b.buildObject(t.data->object, DataPlace{nullptr, "object"}, nullptr, o)) {
+  if (b.buildObject(*t.data->object, DataPlace{nullptr, "object"}, nullptr, o)) {
     b.roots.push_back(std::move(o));
     b.resolveRefs();
   }
@@ -505,19 +471,17 @@ BuiltObject SceneBuilder::instantiate(const ObjectTemplate& t) {
 
 std::shared_ptr<const ObjectTemplate> SceneBuilder::loadTemplate(const std::string& name, const std::string& file,
                                                                  std::string& err) {
-  std::string text;
-  if (!readFile(file, text)) {
+  auto data = std::make_shared<TemplateData>();
+  if (!readFile(file, data->text)) {
     err = file + ": cannot read the file";
     return nullptr;
   }
-  json j;
-  if (!parseJson(text, file, j, err)) return nullptr;
-  if (!j.is_object() || !j.contains("object")) {
+  if (!parseDataText(data->text, file, data->doc, err)) return nullptr;
+  data->object = data->doc.root().find("object");
+  if (!data->object) {
     err = file + ": at /: a template is {\"object\": {...}}";
     return nullptr;
   }
-  auto data = std::make_shared<TemplateData>();
-  data->object = j["object"];
   data->file = file;
   auto t = std::make_shared<ObjectTemplate>();
   t->name = name;
@@ -535,20 +499,21 @@ std::shared_ptr<const ObjectTemplate> SceneBuilder::loadTemplate(const std::stri
 std::vector<std::string> SceneBuilder::readBuildList(const std::string& file, std::string& err) {
   std::string text;
   if (!readFile(file, text)) return {};  // no build list: scenes load by name only
-  json j;
-  if (!parseJson(text, file, j, err)) return {};
-  if (!j.is_object() || !j.contains("scenes") || !j["scenes"].is_array()) {
+  json::Document doc;
+  if (!parseDataText(text, file, doc, err)) return {};
+  const json::Value* scenes = doc.root().find("scenes");
+  if (!scenes || !scenes->isArray()) {
     err = file + ": at /scenes: expected {\"scenes\": [names...]}";
     return {};
   }
   std::vector<std::string> out;
-  for (size_t i = 0; i < j["scenes"].size(); ++i) {
-    const json& n = j["scenes"][i];
-    if (!n.is_string()) {
+  for (size_t i = 0; i < scenes->size(); ++i) {
+    const json::Value& n = (*scenes)[i];
+    if (!n.isString()) {
       err = file + ": at /scenes/" + std::to_string(i) + ": expected a scene name";
       return {};
     }
-    out.push_back(n.get<std::string>());
+    out.emplace_back(n.str());
   }
   return out;
 }

@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
-#include <nlohmann/json.hpp>
 
 #include "engine/core/log.h"
 #include "engine/data/internal/scene_builder.h"
@@ -14,8 +13,6 @@
 namespace eng {
 
 namespace fs = std::filesystem;
-using nlohmann::json;
-
 
 void Resources::setRoot(std::string dir) {
   clear();
@@ -34,19 +31,25 @@ void Resources::clear() {
 namespace {
 // A float from the manifest; a value that is not a number or does not fit a
 // float is an error of that entry (converting it would be undefined).
-float num(const json& x) {
-  if (!x.is_number() || !std::isfinite(x.get<double>()) || std::fabs(x.get<double>()) > 3.4e38)
-    throw json::type_error::create(302, "expected a number that fits a float, found " + dataExcerpt(x.dump()), &x);
-  return static_cast<float>(x.get<double>());
+bool num(const json::Value& x, float& out, std::string& err) {
+  if (!x.isNumber() || !std::isfinite(x.toDouble()) || std::fabs(x.toDouble()) > 3.4e38) {
+    err = "expected a number that fits a float, found " + dataExcerpt(x.dump());
+    return false;
+  }
+  out = static_cast<float>(x.toDouble());
+  return true;
 }
 
 // A size in pixels from the manifest: a whole number from 0 up that fits an
 // int (a larger or fractional number would convert wrongly, or undefinedly).
-int pixels(const json& x) {
-  // (An unsigned number beyond int64 reads as negative here: refused too.)
-  if (!x.is_number_integer() || x.get<int64_t>() < 0 || x.get<int64_t>() > INT32_MAX)
-    throw json::type_error::create(302, "expected a whole number of pixels, found " + dataExcerpt(x.dump()), &x);
-  return static_cast<int>(x.get<int64_t>());
+bool pixels(const json::Value& x, int& out, std::string& err) {
+  int64_t n = 0;
+  if (!x.wholeIn(0, INT32_MAX, n)) {
+    err = "expected a whole number of pixels, found " + dataExcerpt(x.dump());
+    return false;
+  }
+  out = static_cast<int>(n);
+  return true;
 }
 
 // Resource names are looked up below the resource root only.
@@ -98,74 +101,114 @@ void Resources::loadManifest() {
   manifestLoaded_ = true;
   if (root_.empty()) root_ = std::string(GAME_DATA_DIR) + "/resources";
   std::string file = root_ + "/assets.json";
-  std::ifstream in(file);
+  std::ifstream in(file, std::ios::binary);
   if (!in) return;
   const std::string text{std::istreambuf_iterator<char>(in), {}};
-  if (std::string deep = checkDataNesting(text, file); !deep.empty()) {
-    logError(deep);
+  json::Document doc;
+  std::string err;
+  if (!parseDataText(text, file, doc, err)) {
+    logError(err);
     return;
   }
-  json j;
-  try {
-    j = json::parse(text);
-  } catch (const json::exception& e) {
-    logError(file + ": bad JSON: " + e.what());
-    return;
-  }
+  const json::Value& j = doc.root();
+  // Each entry is read on its own: a broken one is reported by its place and
+  // the others still load.
   auto section = [&](const char* key, auto&& each) {
-    if (!j.contains(key)) return;
-    if (!j[key].is_object()) {
+    const json::Value* entries = j.find(key);
+    if (!entries) return;
+    if (!entries->isObject()) {
       logError(file + ": at /" + key + ": expected an object of named entries");
       return;
     }
-    for (auto& [name, v] : j[key].items()) {
-      if (!v.is_object()) {
+    for (const json::Member& m : entries->members()) {
+      const std::string name(m.key);
+      if (!m.value.isObject()) {
         logError(file + ": at /" + key + "/" + name + ": expected an object");
         continue;
       }
-      try {
-        each(name, v);
-      } catch (const json::exception& e) {
-        logError(file + ": at /" + key + "/" + name + ": " + e.what());
-      }
+      std::string why;
+      if (!each(name, m.value, why)) logError(file + ": at /" + key + "/" + name + ": " + why);
     }
   };
-  section("clips", [&](const std::string& n, const json& v) {
-    if (clips_.count(n)) return;
+  section("clips", [&](const std::string& n, const json::Value& v, std::string& why) {
+    if (clips_.count(n)) return true;
     auto c = std::make_shared<AudioClip>();
     c->name = n;
-    c->length = v.contains("length") ? num(v["length"]) : 0.0f;
+    if (const json::Value* l = v.find("length"); l && !num(*l, c->length, why)) return false;
     clips_[n] = c;
+    return true;
   });
-  section("textures", [&](const std::string& n, const json& v) {
-    if (textures_.count(n)) return;
+  section("textures", [&](const std::string& n, const json::Value& v, std::string& why) {
+    if (textures_.count(n)) return true;
     auto t = std::make_shared<Texture>();
     t->name = n;
-    t->width = v.contains("width") ? pixels(v["width"]) : 0;
-    t->height = v.contains("height") ? pixels(v["height"]) : 0;
+    if (const json::Value* w = v.find("width"); w && !pixels(*w, t->width, why)) return false;
+    if (const json::Value* h = v.find("height"); h && !pixels(*h, t->height, why)) return false;
     textures_[n] = t;
+    return true;
   });
-  section("meshes", [&](const std::string& n, const json&) {
-    if (meshes_.count(n)) return;
+  section("meshes", [&](const std::string& n, const json::Value&, std::string&) {
+    if (meshes_.count(n)) return true;
     auto m = std::make_shared<Mesh>();
     m->name = n;
     meshes_[n] = m;
+    return true;
   });
-  section("materials", [&](const std::string& n, const json& v) {
-    if (materials_.count(n)) return;
+  // The named colours, floats or textures of a material: an object of them.
+  const auto named = [](const json::Value& v, const char* key, std::string& why, auto&& each) {
+    const json::Value* group = v.find(key);
+    if (!group) return true;
+    if (!group->isObject()) {
+      why = std::string(key) + " must be an object of named values";
+      return false;
+    }
+    for (const json::Member& m : group->members())
+      if (!each(std::string(m.key), m.value)) return false;
+    return true;
+  };
+  section("materials", [&](const std::string& n, const json::Value& v, std::string& why) {
+    if (materials_.count(n)) return true;
     auto m = std::make_shared<Material>();
     m->name = n;
-    m->shader = v.value("shader", "Standard");
-    if (v.contains("colors"))
-      for (auto& [k, c] : v["colors"].items()) {
-        if (!c.is_array() || c.size() < 3) throw json::type_error::create(302, "colour " + k + " must be [r,g,b(,a)]", &c);
-        m->colors[k] = Rgba(num(c[0]), num(c[1]), num(c[2]), c.size() > 3 ? num(c[3]) : 1.0f);
+    m->shader = "Standard";
+    if (const json::Value* s = v.find("shader")) {
+      if (!s->isString()) {
+        why = "shader must be a string";
+        return false;
       }
-    if (v.contains("floats"))
-      for (auto& [k, f] : v["floats"].items()) m->floats[k] = num(f);
-    if (v.contains("textures"))
-      for (auto& [k, t] : v["textures"].items()) m->textures[k] = t.get<std::string>();
+      m->shader = s->str();
+    }
+    const bool ok = named(v, "colors", why,
+                          [&](const std::string& k, const json::Value& c) {
+                            Rgba col(0, 0, 0, 1);
+                            if (!c.isArray() || c.size() < 3) {
+                              why = "colour " + k + " must be [r,g,b(,a)]";
+                              return false;
+                            }
+                            if (!num(c[0], col.r, why) || !num(c[1], col.g, why) || !num(c[2], col.b, why) ||
+                                (c.size() > 3 && !num(c[3], col.a, why)))
+                              return false;
+                            m->colors[k] = col;
+                            return true;
+                          }) &&
+                    named(v, "floats", why,
+                          [&](const std::string& k, const json::Value& f) {
+                            float x = 0;
+                            if (!num(f, x, why)) return false;
+                            m->floats[k] = x;
+                            return true;
+                          }) &&
+                    named(v, "textures", why, [&](const std::string& k, const json::Value& t) {
+                      if (!t.isString()) {
+                        why = "texture " + k + " must be a texture name";
+                        return false;
+                      }
+                      m->textures[k] = t.str();
+                      return true;
+                    });
+    if (!ok) return false;
     materials_[n] = m;
+    return true;
   });
 }
 

@@ -163,13 +163,19 @@ INSTANTIATE_TEST_SUITE_P(
                 "/objects/0/components/0/nope"},
         BadCase{"type", R"({"objects": [{"components": [{"class": "Recorder", "ticks": "many"}]}]})",
                 "/objects/0/components/0/ticks"},
-        BadCase{"dangling", R"({"objects": [{"children": [{"components": [{"class": "Holder", "target": "Ghost"}]}]}]})",
+        BadCase{"dangling",
+                R"({"objects": [{"children": [{"components": [{"class": "Holder", "target": "Ghost"}]}]}]})",
                 "/objects/0/children/0/components/0/target"},
         BadCase{"list item", R"({"objects": [{"components": [{"class": "Holder", "numbers": [1, 2.5]}]}]})",
                 "/numbers/1"},
         BadCase{"resource", R"({"objects": [{"components": [{"class": "Holder", "prefab": "Prefab/None"}]}]})",
                 "/prefab"},
-        BadCase{"layer", R"({"objects": [{"layer": "Nowhere"}]})", "/objects/0/layer"}),
+        BadCase{"layer", R"({"objects": [{"layer": "Nowhere"}]})", "/objects/0/layer"},
+        // Whole numbers beyond the field's range are refused, not cut down to fit.
+        BadCase{"layer beyond int", R"({"objects": [{"layer": 4294967297}]})", "/objects/0/layer"},
+        BadCase{"int beyond int64",
+                R"({"objects": [{"components": [{"class": "Recorder", "ticks": 18446744073709551615}]}]})",
+                "/objects/0/components/0/ticks"}),
     [](const auto& info) {
       std::string n = info.param.what;
       for (auto& c : n)

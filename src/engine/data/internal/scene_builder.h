@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/data/internal/json.h"
 #include "engine/data/layers.h"
 #include "engine/data/off_world.h"
 #include "engine/resources/resources.h"
@@ -39,13 +40,13 @@ struct BuiltScene {
 };
 
 // Data files nest arrays and objects at most this deep (an object of a scene
-// tree takes two levels: the object and its "children" array). A deeper file
-// is refused before it is parsed, so no file can exhaust the stack or the
-// memory while it is built or reported.
+// tree takes two levels: the object and its "children" array). Reading stops
+// where a file goes deeper, so no file can exhaust the stack or the memory
+// while it is built or reported.
 inline constexpr int kMaxDataNesting = 256;
-// "" when `text` nests at most kMaxDataNesting deep, else the error, naming
-// the file, the line and the column where the limit is passed.
-std::string checkDataNesting(const std::string& text, const std::string& file);
+// Parses a data file's text into `doc` (the text must outlive it); false with
+// `err` naming the file, the line and the column of the fault otherwise.
+bool parseDataText(std::string_view text, const std::string& file, json::Document& doc, std::string& err);
 // A value quoted in a data error: at most a short excerpt of it.
 std::string dataExcerpt(const std::string& text);
 
