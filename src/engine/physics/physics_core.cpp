@@ -337,6 +337,12 @@ void PhysicsCore::rebuildBody(BodyRec& b) {
   body.setCollisionFlags(flags);
   body.setAngularFactor(b.freezeRotation ? 0.0f : 1.0f);
   if (b.freezeRotation) body.setAngularVelocity(btVector3(0, 0, 0));
+  // A body that cannot turn keeps a zero angular velocity, so its gyroscopic
+  // impulse is always zero: Bullet need not compute it every step.
+  int rbFlags = body.getFlags();
+  rbFlags = b.freezeRotation ? rbFlags & ~BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY
+                             : rbFlags | BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY;
+  body.setFlags(rbFlags);
   body.updateInertiaTensor();
   applyMotionSettings(b);
   world.addRigidBody(&body, -1, -1);
@@ -363,12 +369,12 @@ void PhysicsCore::applyBodySettings(BodyRec& b) {
   if (!sameBits(rb.mass, b.mass)) {
     b.mass = rb.mass;
     reportBadSettings(b, true, false, false);
-    b.dirty = true;
+    markDirty(b);
   }
   if (rb.isKinematic != b.isKinematic || rb.freezeRotation != b.freezeRotation) {
     b.isKinematic = rb.isKinematic;
     b.freezeRotation = rb.freezeRotation;
-    b.dirty = true;
+    markDirty(b);
   }
   const bool dragChanged = !sameBits(rb.drag, b.drag), angChanged = !sameBits(rb.angularDrag, b.angularDrag);
   if (dragChanged || angChanged || rb.useGravity != b.useGravity) {
@@ -609,7 +615,7 @@ void PhysicsCore::attach(ColliderRec& c) {
   c.lastLayer = o.layer();
   if (b && !c.trigger) {
     b->solids.push_back(&c);
-    b->dirty = true;  // the compound is rebuilt once for all new parts
+    markDirty(*b);  // the compound is rebuilt once for all new parts
     return;
   }
   c.ownObject = std::make_unique<btCollisionObject>();
@@ -707,7 +713,7 @@ void PhysicsCore::syncCollider(ColliderRec& c) {
     if (t == c.lastPose) return;
     c.lastPose = t;
     if (!c.body->compound) {
-      c.body->dirty = true;  // a bare shape that moved off the origin needs a compound
+      markDirty(*c.body);  // a bare shape that moved off the origin needs a compound
       return;
     }
     c.body->compound->updateChildTransform(c.childIndex, t, true);
@@ -869,6 +875,10 @@ void PhysicsCore::flush() {
       if (!c->attached) attach(*c);
     }
   }
+  // Most calls (every velocity set settles its body) find nothing to
+  // rebuild: that costs a flag test, not a walk over all bodies.
+  if (!anyDirty) return;
+  anyDirty = false;
   for (auto& b : bodies)
     if (b->dirty) rebuildBody(*b);
 }

@@ -168,6 +168,7 @@ struct PhysicsCore {
   std::vector<PhysicsEvent> stepEvents, stepBegan, stepStayed;
   std::vector<Ref<Component>> stepReceivers;
   bool stepping = false;
+  bool anyDirty = false;  // some body's dirty is set
 
   // --- registration (component hooks) ---
   void addBody(Rigidbody& rb);
@@ -182,6 +183,10 @@ struct PhysicsCore {
   // --- keeping Bullet in line with the scene ---
   // Attaches waiting colliders and rebuilds changed bodies.
   void flush();
+  void markDirty(BodyRec& b) {
+    b.dirty = true;
+    anyDirty = true;
+  }
   // Flush, then push every pose and setting that changed.
   void sync();
   void step(float dt);
