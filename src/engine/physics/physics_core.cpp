@@ -77,6 +77,8 @@ ColliderRec* BulletOwner::colliderAt(int index) const {
   return body->solids[static_cast<size_t>(index)];
 }
 
+bool BulletOwner::partPerPoint() const { return !single && body && body->solids.size() > 1; }
+
 bool PairFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const {
   auto* o0 = static_cast<const btCollisionObject*>(p0->m_clientObject);
   auto* o1 = static_cast<const btCollisionObject*>(p1->m_clientObject);
@@ -89,6 +91,90 @@ bool PairFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProx
   if (!w0->single && w0->body->solids.empty()) return false;
   if (!w1->single && w1->body->solids.empty()) return false;
   return core->layersCollide(w0->layer, w1->layer);
+}
+
+// ---------------------------------------------------------------- the world
+
+namespace {
+
+bool sameBits(const btVector3& a, const btVector3& b) {
+  return sameBits(a.x(), b.x()) && sameBits(a.y(), b.y()) && sameBits(a.z(), b.z());
+}
+bool sameBits(const btMatrix3x3& a, const btMatrix3x3& b) {
+  return sameBits(a[0], b[0]) && sameBits(a[1], b[1]) && sameBits(a[2], b[2]);
+}
+
+}  // namespace
+
+void DynamicsWorld::predict(btRigidBody& b, btScalar dt, btTransform& out) {
+  auto* owner = static_cast<BulletOwner*>(b.getUserPointer());
+  BodyRec* rec = owner && owner->body && owner->body->body.get() == &b ? owner->body : nullptr;
+  const btTransform& from = b.getWorldTransform();
+  if (rec && reuseTurns_) {
+    auto& turn = rec->turn;
+    if (turn.valid && sameBits(turn.dt, dt) && sameBits(turn.spin, b.getAngularVelocity()) &&
+        sameBits(turn.from, from.getBasis())) {
+      // Bullet's own step of the origin: origin + velocity * dt.
+      out.setOrigin(from.getOrigin() + b.getLinearVelocity() * dt);
+      out.setBasis(turn.to);
+      return;
+    }
+    const btVector3 origin = from.getOrigin() + b.getLinearVelocity() * dt;
+    turn.from = from.getBasis();
+    turn.spin = b.getAngularVelocity();
+    turn.dt = dt;
+    b.predictIntegratedTransform(dt, out);
+    turn.to = out.getBasis();
+    turn.valid = true;
+    // The origin above is the one Bullet computes; should a build of Bullet
+    // ever round it otherwise, nothing is reused any more.
+    if (!sameBits(origin, out.getOrigin())) reuseTurns_ = false;
+    return;
+  }
+  b.predictIntegratedTransform(dt, out);
+}
+
+void DynamicsWorld::predictUnconstraintMotion(btScalar dt) {
+  for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+    btRigidBody* b = m_nonStaticRigidBodies[i];
+    if (b->isStaticOrKinematicObject()) continue;
+    // Velocities are integrated by the solver, not here.
+    b->applyDamping(dt);
+    predict(*b, dt, b->getInterpolationWorldTransform());
+  }
+}
+
+void DynamicsWorld::createPredictiveContacts(btScalar dt) {
+  releasePredictiveContacts();
+  for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+    btRigidBody* b = m_nonStaticRigidBodies[i];
+    // Bullet predicts every body's motion here but uses it only for bodies
+    // with continuous collision; for the others the step resets the hit
+    // fraction and nothing else.
+    if (continuous(*b))
+      createPredictiveContactsInternal(&b, 1, dt);
+    else
+      b->setHitFraction(1.f);
+  }
+}
+
+void DynamicsWorld::integrateTransforms(btScalar dt) {
+  if (m_applySpeculativeContactRestitution) {
+    btDiscreteDynamicsWorld::integrateTransforms(dt);
+    return;
+  }
+  btTransform next;
+  for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+    btRigidBody* b = m_nonStaticRigidBodies[i];
+    if (continuous(*b)) {
+      integrateTransformsInternal(&b, 1, dt);
+      continue;
+    }
+    b->setHitFraction(1.f);
+    if (!b->isActive() || b->isStaticOrKinematicObject()) continue;
+    predict(*b, dt, next);
+    b->proceedToTransform(next);
+  }
 }
 
 // ---------------------------------------------------------------- lifetime
@@ -920,6 +1006,12 @@ void PhysicsCore::step(float dt) {
 
 void PhysicsCore::collectPairs() {
   const int n = dispatcher.getNumManifolds();
+  auto add = [this](std::vector<PairKey>& into, const ColliderRec* c0, const ColliderRec* c1, bool trigger) {
+    if (!c0 || !c1 || c0 == c1 || (!c0->body && !c1->body)) return;
+    PairKey key{std::min(c0->id, c1->id), std::max(c0->id, c1->id), trigger};
+    if (!into.empty() && into.back() == key) return;
+    into.push_back(key);
+  };
   for (int i = 0; i < n; ++i) {
     const btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
     const int points = m->getNumContacts();
@@ -928,25 +1020,35 @@ void PhysicsCore::collectPairs() {
     auto* w1 = static_cast<const BulletOwner*>(m->getBody1()->getUserPointer());
     if (!w0 || !w1) continue;
     const bool trigger = w0->trigger || w1->trigger;
-    for (int k = 0; k < points; ++k) {
-      const btManifoldPoint& p = m->getContactPoint(k);
-      // Solid pairs count from penetration on; a trigger's overlap includes
-      // touching.
-      // A solid pair that has begun stays in contact while its manifold keeps
-      // points (Bullet drops them past the contact-breaking distance): a body
-      // resting or pushing against another sways around distance 0, and
-      // that must not count as a new contact every few steps.
-      const float d = p.getDistance();
-      if (trigger && d > 0) continue;
-      const bool near = !trigger && d >= 0;
-      const ColliderRec* c0 = w0->colliderAt(p.m_index0);
-      const ColliderRec* c1 = w1->colliderAt(p.m_index1);
-      if (!c0 || !c1 || c0 == c1 || (!c0->body && !c1->body)) continue;
-      PairKey key{std::min(c0->id, c1->id), std::max(c0->id, c1->id), trigger};
-      std::vector<PairKey>& into = near ? nearPairs : stepPairs;
-      if (!into.empty() && into.back() == key) continue;
-      into.push_back(key);
+    // Solid pairs count from penetration on; a trigger's overlap includes
+    // touching.
+    // A solid pair that has begun stays in contact while its manifold keeps
+    // points (Bullet drops them past the contact-breaking distance): a body
+    // resting or pushing against another sways around distance 0, and
+    // that must not count as a new contact every few steps.
+    if (w0->partPerPoint() || w1->partPerPoint()) {
+      for (int k = 0; k < points; ++k) {
+        const btManifoldPoint& p = m->getContactPoint(k);
+        const float d = p.getDistance();
+        if (trigger && d > 0) continue;
+        const bool near = !trigger && d >= 0;
+        add(near ? nearPairs : stepPairs, w0->colliderAt(p.m_index0), w1->colliderAt(p.m_index1), trigger);
+      }
+      continue;
     }
+    // One collider on each side: the manifold is one pair, in contact if any
+    // point is, near if not.
+    bool inContact = false, near = false;
+    for (int k = 0; k < points; ++k) {
+      const float d = m->getContactPoint(k).getDistance();
+      if (trigger ? !(d > 0) : !(d >= 0)) {
+        inContact = true;
+        break;
+      }
+      near = near || !trigger;
+    }
+    if (!inContact && !near) continue;
+    add(inContact ? stepPairs : nearPairs, w0->colliderAt(-1), w1->colliderAt(-1), trigger);
   }
 }
 

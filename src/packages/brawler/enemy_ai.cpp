@@ -71,7 +71,7 @@ Crowd& crowd() {
     if (ai->isDead() || st == UNITSTATE::KNOCKDOWN || st == UNITSTATE::KNOCKDOWNGROUNDED || st == UNITSTATE::STANDUP)
       continue;
     const eng::Vec3 p = ai->object().position();
-    const float r = ai->footprint();
+    const float r = ai->footprintIn(frame);
     c.spots.push_back({p.x, p.z, r, ai});
     c.widest = std::max(c.widest, r);
   }
@@ -114,10 +114,18 @@ float EnemyAI::footprint() const {
   return brawler::footprint(object(), c);
 }
 
+float EnemyAI::footprintIn(uint64_t frame) const {
+  if (footprintFrame_ != frame) {
+    footprintFrame_ = frame;
+    footprintThen_ = footprint();
+  }
+  return footprintThen_;
+}
+
 bool EnemyAI::allyInTheWay(eng::Vec3 them, float dirX, float dirZ, float toGoal) const {
   const Crowd& c = crowd();
   const eng::Vec3 me = object().position();
-  const float mine = footprint();
+  const float mine = footprintIn(c.frame);
   const float reach = mine + c.widest + kQueueGap;
   const float toThem = (me.x - them.x) * (me.x - them.x) + (me.z - them.z) * (me.z - them.z);
   auto it =

@@ -12,6 +12,7 @@
 // a crowd queues behind the ones in front instead of shoving them.
 // A dead enemy is removed `deathRemoveDelay` seconds after its death.
 
+#include <cstdint>
 #include <vector>
 
 #include "engine/physics/collider.h"
@@ -66,6 +67,9 @@ class EnemyAI : public UnitCombat {
   bool targetInAttackRange() const;
   // How far the unit reaches on the ground (its collider's radius).
   float footprint() const;
+  // The same, taken once in frame `frame` (the crowd's snapshot and each
+  // walk of that frame read the one value).
+  float footprintIn(uint64_t frame) const;
 
   // Wakes the enemy (its wave has started).
   void Wake();
@@ -85,6 +89,8 @@ class EnemyAI : public UnitCombat {
   // direction (dirX, dirZ) towards a goal `toGoal` away.
   bool allyInTheWay(eng::Vec3 them, float dirX, float dirZ, float toGoal) const;
   eng::Ref<eng::Collider> collider_;
+  mutable uint64_t footprintFrame_ = UINT64_MAX;
+  mutable float footprintThen_ = 0;
   double lastAttack_ = -1e9;
   size_t nextAttack_ = 0;
 };

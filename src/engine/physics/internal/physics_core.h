@@ -35,6 +35,8 @@ struct BulletOwner {
   bool trigger = false;
   // The collider behind child `index` of this object's compound.
   ColliderRec* colliderAt(int index) const;
+  // Whether contact points tell which of several colliders they touch.
+  bool partPerPoint() const;
 };
 
 struct ColliderRec {
@@ -96,6 +98,14 @@ struct BodyRec {
   std::optional<Vec3> movePos;
   std::optional<Quat> moveRot;
   VehicleRec* vehicle = nullptr;
+  // The last turn Bullet's integration made: from this basis, at this
+  // angular velocity and step, to that basis (see DynamicsWorld).
+  struct {
+    bool valid = false;
+    float dt = 0;
+    btMatrix3x3 from, to;
+    btVector3 spin;
+  } turn;
 };
 
 class VehicleRaycaster;
@@ -135,6 +145,32 @@ struct PairFilter : btOverlapFilterCallback {
   bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override;
 };
 
+// Bullet's discrete world, integrating a body's pose as Bullet does but
+// without redoing what cannot change the result: a body whose basis and
+// angular velocity are those of the last step (a unit that does not turn)
+// gets the basis Bullet made from them then, and a body without continuous
+// collision skips the motion prediction that only continuous collision uses.
+// Anything else (continuous collision, speculative restitution) takes
+// Bullet's own code.
+class DynamicsWorld : public btDiscreteDynamicsWorld {
+ public:
+  using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+
+ protected:
+  void predictUnconstraintMotion(btScalar dt) override;
+  void createPredictiveContacts(btScalar dt) override;
+  void integrateTransforms(btScalar dt) override;
+
+ private:
+  bool continuous(const btRigidBody& b) const {
+    return getDispatchInfo().m_useContinuous && b.getCcdSquareMotionThreshold() != 0;
+  }
+  // btRigidBody::predictIntegratedTransform, the turn taken from the body's
+  // record when it repeats.
+  void predict(btRigidBody& b, btScalar dt, btTransform& out);
+  bool reuseTurns_ = true;  // off if a result ever differed from Bullet's
+};
+
 struct PhysicsCore {
   PhysicsCore();
   ~PhysicsCore();
@@ -145,7 +181,7 @@ struct PhysicsCore {
   btCollisionDispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
-  btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+  DynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
   PairFilter filter;
   btEmptyShape emptyShape;
 

@@ -1,0 +1,122 @@
+// The engine's Bullet world integrates poses as Bullet's own world does, bit
+// for bit: the same bodies stepped side by side in both end in the same
+// poses and velocities, whether they turn, cannot turn, were turned by code,
+// rest on a box, fall or are kinematic.
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/physics/internal/physics_core.h"
+
+using namespace eng::detail;
+
+namespace {
+
+struct BodySetup {
+  btVector3 at;
+  btQuaternion turn;
+  btVector3 velocity, spin;
+  bool frozen = false, kinematic = false;
+};
+
+// One world of bodies built from `setups` on a static floor box.
+template <class World>
+struct Bodies {
+  btDefaultCollisionConfiguration config;
+  btCollisionDispatcher dispatcher{&config};
+  btDbvtBroadphase broadphase;
+  btSequentialImpulseConstraintSolver solver;
+  World world{&dispatcher, &broadphase, &solver, &config};
+  btBoxShape floorShape{btVector3(20, 0.5f, 20)};
+  btCapsuleShape capsule{0.35f, 1.1f};
+  btCollisionObject floor;
+  std::vector<std::unique_ptr<BodyRec>> recs;
+
+  explicit Bodies(const std::vector<BodySetup>& setups) {
+    world.setGravity(btVector3(0, -9.81f, 0));
+    floor.setCollisionShape(&floorShape);
+    floor.setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(0, -0.5f, 0)));
+    world.addCollisionObject(&floor);
+    for (const BodySetup& s : setups) {
+      auto rec = std::make_unique<BodyRec>();
+      const float mass = s.kinematic ? 0.0f : 1.0f;
+      btVector3 inertia(0, 0, 0);
+      if (!s.kinematic) capsule.calculateLocalInertia(mass, inertia);
+      rec->body =
+          std::make_unique<btRigidBody>(btRigidBody::btRigidBodyConstructionInfo(mass, nullptr, &capsule, inertia));
+      btRigidBody& b = *rec->body;
+      rec->owner.body = rec.get();
+      b.setUserPointer(&rec->owner);
+      b.setWorldTransform(btTransform(s.turn, s.at));
+      b.setInterpolationWorldTransform(b.getWorldTransform());
+      if (s.kinematic) {
+        b.setCollisionFlags(b.getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
+        b.setActivationState(DISABLE_DEACTIVATION);
+      }
+      if (s.frozen) {
+        b.setAngularFactor(0);
+        b.setFlags(b.getFlags() & ~BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY);
+      }
+      b.setDamping(0.1f, 0.05f);
+      world.addRigidBody(&b);
+      b.setLinearVelocity(s.velocity);
+      b.setAngularVelocity(s.spin);
+      recs.push_back(std::move(rec));
+    }
+  }
+  ~Bodies() {
+    for (auto& r : recs) world.removeRigidBody(r->body.get());
+    world.removeCollisionObject(&floor);
+  }
+};
+
+std::vector<uint32_t> bitsOf(const btRigidBody& b) {
+  std::vector<uint32_t> out;
+  const btTransform& t = b.getWorldTransform();
+  auto add = [&](const btVector3& v) {
+    for (int i = 0; i < 3; ++i) out.push_back(std::bit_cast<uint32_t>(v[i]));
+  };
+  add(t.getOrigin());
+  for (int r = 0; r < 3; ++r) add(t.getBasis()[r]);
+  add(b.getLinearVelocity());
+  add(b.getAngularVelocity());
+  add(b.getInterpolationWorldTransform().getOrigin());
+  return out;
+}
+
+TEST(DynamicsWorld, StepsBodiesExactlyAsBulletsOwnWorldDoes) {
+  const btQuaternion faceLeft(btVector3(0, 1, 0), SIMD_HALF_PI), odd(btVector3(0.3f, 1, 0.2f).normalized(), 0.7f);
+  const std::vector<BodySetup> setups = {
+      {{0, 0.9f, 0}, faceLeft, {0, 0, 0}, {0, 0, 0}, true},                                 // a unit standing still
+      {{3, 0.9f, 0}, btQuaternion::getIdentity(), {1.5f, 0, 0}, {0, 0, 0}, true},           // a unit walking
+      {{-3, 2, 0}, odd, {0, 0, 0.5f}, {0, 0, 0}, true},                                     // turned by code, falling
+      {{6, 3, 2}, odd, {0, 1, 0}, {2, -1, 3}},                                              // tumbling
+      {{-6, 0.9f, -2}, btQuaternion::getIdentity(), {0.5f, 0, 0}, {0, 0, 0}, false, true},  // kinematic
+  };
+  Bodies<btDiscreteDynamicsWorld> bullet(setups);
+  Bodies<DynamicsWorld> ours(setups);
+  for (int step = 0; step < 300; ++step) {
+    if (step == 150) {
+      // Code turns the standing unit and stops the walker mid-run.
+      for (auto* w : {&bullet.recs, &ours.recs}) {
+        (*w)[0]->body->getWorldTransform().setRotation(btQuaternion(btVector3(0, 1, 0), -SIMD_HALF_PI));
+        (*w)[1]->body->setLinearVelocity(btVector3(0, 0, 0));
+      }
+    }
+    bullet.world.stepSimulation(1.0f / 50, 1, 1.0f / 50);
+    ours.world.stepSimulation(1.0f / 50, 1, 1.0f / 50);
+    for (size_t i = 0; i < setups.size(); ++i)
+      ASSERT_EQ(bitsOf(*bullet.recs[i]->body), bitsOf(*ours.recs[i]->body)) << "body " << i << " after step " << step;
+  }
+  // The run did what it says: the units stand on the floor, the tumbler turned.
+  EXPECT_NEAR(ours.recs[0]->body->getWorldTransform().getOrigin().y(), 0.9f, 0.05f);
+  EXPECT_LT(ours.recs[3]->body->getWorldTransform().getRotation().angleShortestPath(odd), 3.1f);
+  EXPECT_GT(ours.recs[3]->body->getWorldTransform().getRotation().angleShortestPath(odd), 0.1f);
+}
+
+}  // namespace
