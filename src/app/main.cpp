@@ -1,14 +1,30 @@
 // The `game` executable: window and terminal front ends, scenario runner and
 // demo.
+//
+// Built twice. `game` holds no window code and links none of SDL, OpenGL and
+// the audio stack, so the headless commands (`run`, `demo`, `--terminal`)
+// start without mapping some sixty shared libraries; when a window is wanted
+// it hands its command line over to `game-window` beside it: the same
+// program with the window front end (GAME_WINDOW_LINKED), which falls back to
+// the terminal itself when no window can open.
 
 #include <cstdlib>
 #include <iostream>
 
 #include "app/command_line.h"
 #include "app/runner.h"
-#include "app/window/window_front_end.h"
 #include "engine/store/save_store.h"
 #include "modules/modules.h"
+
+#ifdef GAME_WINDOW_LINKED
+#include "app/window/window_front_end.h"
+#else
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#endif
 
 namespace {
 
@@ -18,6 +34,31 @@ bool displayPresent() {
   const char* w = std::getenv("WAYLAND_DISPLAY");
   return (x && *x) || (w && *w);
 }
+
+bool wantsWindow(const app::CommandLine& cl) {
+  return cl.mode == app::CommandLine::Mode::Window ||
+         (cl.mode == app::CommandLine::Mode::Interactive && !cl.terminal && displayPresent());
+}
+
+#ifndef GAME_WINDOW_LINKED
+// Replaces this process with the window build beside this executable, with
+// the same arguments (so the same pid, signals and exit code). Its place is
+// the kernel's record of this executable, never anything the caller set.
+// Returns only when that fails, having said why.
+void handOverToWindow(char** argv) {
+  std::error_code ec;
+  std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+  std::string path;
+  if (!ec) {
+    path = (self.parent_path() / "game-window").string();
+    std::cout.flush();
+    argv[0] = path.data();
+    execv(path.c_str(), argv);
+  }
+  std::cerr << "game: cannot start the window front end" << (path.empty() ? "" : " " + path) << ": "
+            << (ec ? ec.message() : std::strerror(errno)) << "\n";
+}
+#endif
 
 }  // namespace
 
@@ -32,6 +73,14 @@ int main(int argc, char** argv) {
     std::cout << app::usage();
     return 0;
   }
+#ifndef GAME_WINDOW_LINKED
+  if (wantsWindow(cl)) {
+    handOverToWindow(argv);
+    if (cl.mode == app::CommandLine::Mode::Window) return 2;
+    std::cout << "game: playing in the terminal instead\n";
+    cl.terminal = true;
+  }
+#endif
   game::registerModules();
   switch (cl.mode) {
     case app::CommandLine::Mode::Run:
@@ -42,8 +91,8 @@ int main(int argc, char** argv) {
       bool scripted = !cl.script.empty() || cl.extraFrames >= 0;
       // Playing keeps progress in the user's store unless told otherwise.
       if (!scripted && !cl.saveGiven && !cl.memoryStore) cl.session.savePath = eng::defaultStorePath();
-      bool wantWindow = cl.mode == app::CommandLine::Mode::Window || (!cl.terminal && displayPresent());
-      if (wantWindow) {
+#ifdef GAME_WINDOW_LINKED
+      if (wantsWindow(cl)) {
         app::window::WindowRun run;
         run.session = cl.session;
         run.startScene = cl.startScene;
@@ -57,6 +106,7 @@ int main(int argc, char** argv) {
         if (!noWindow || cl.mode == app::CommandLine::Mode::Window) return code;
         std::cout << "game: playing in the terminal instead\n";
       }
+#endif
       return app::runInteractive(std::cin, std::cout, cl.session, cl.startScene);
     }
   }

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <filesystem>
 
 #include "app/app_test_support.h"
 #include "app/command_line.h"
@@ -317,6 +318,39 @@ TEST(ExecutableTest, ExitCodesAndClosingLine) {
   EXPECT_EQ(runGame("run --log " + press, out), 0) << out;
   EXPECT_EQ(out, "log: Scene \"Nowhere\" is not in this build yet\n1 passed, 0 failed\n");
   EXPECT_EQ(runGame("run " + press, out), 0) << out;
+  EXPECT_EQ(out, "1 passed, 0 failed\n");
+}
+
+// `game` holds no window code: it hands the window over to `game-window`
+// beside it, found from where `game` itself lives (never a search path), and
+// says so when that is missing; plain `game` then plays in the terminal.
+TEST(ExecutableTest, TheWindowIsHandedOverToTheWindowBuildBesideIt) {
+  std::string out;
+  // The real build: `game-window` takes over and reports that SDL's dummy
+  // driver cannot open a window.
+  EXPECT_EQ(runGame("window --memory", out, "env SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "), 2) << out;
+  EXPECT_NE(out.find("game window: cannot open a window"), std::string::npos) << out;
+
+  TempDir dir;
+  const std::string alone = dir.path() + "/game";
+  std::filesystem::copy_file(GAME_EXE, alone);
+  std::filesystem::permissions(alone, std::filesystem::perms::owner_all);
+  // A `game-window` on the path or in the current folder is not taken.
+  std::filesystem::create_directory(dir.path() + "/bin");
+  const std::string decoy = dir.write("bin/game-window", "#!/bin/sh\necho decoy\n");
+  std::filesystem::permissions(decoy, std::filesystem::perms::owner_all);
+  const std::string env = "cd " + dir.path() + "/bin && env PATH=" + dir.path() + "/bin:$PATH DISPLAY=:0 ";
+  const std::string missing = "game: cannot start the window front end " + dir.path() + "/game-window: ";
+  EXPECT_EQ(runGame("window --memory", out, env, alone), 2) << out;
+  EXPECT_NE(out.find(missing), std::string::npos) << out;
+  EXPECT_EQ(out.find("decoy"), std::string::npos) << out;
+  EXPECT_EQ(runGame("--memory < /dev/null", out, env, alone), 0) << out;
+  EXPECT_NE(out.find(missing), std::string::npos) << out;
+  EXPECT_NE(out.find("game: playing in the terminal instead\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("> "), std::string::npos) << out;
+  // The headless commands never need it.
+  std::string pass = dir.write("pass.scn", "load Start\n");
+  EXPECT_EQ(runGame("run " + pass, out, env, alone), 0) << out;
   EXPECT_EQ(out, "1 passed, 0 failed\n");
 }
 

@@ -9,10 +9,12 @@
 
 namespace testing_support {
 
-// Runs the executable with `args` (a shell command line), its output and
-// errors into `out`; the exit code, or -1 when it did not exit.
-inline int runGame(const std::string& args, std::string& out) {
-  std::string cmd = std::string(GAME_EXE) + " " + args + " 2>&1";
+// Runs the executable (`exe`, by default the build's) with `args` (a shell
+// command line) after `prefix` (e.g. "env VAR=x "), its output and errors
+// into `out`; the exit code, or -1 when it did not exit.
+inline int runGame(const std::string& args, std::string& out, const std::string& prefix = "",
+                   const std::string& exe = GAME_EXE) {
+  std::string cmd = prefix + exe + " " + args + " 2>&1";
   FILE* p = popen(cmd.c_str(), "r");
   if (!p) return -1;
   char buf[512];
