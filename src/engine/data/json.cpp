@@ -320,8 +320,27 @@ class Parser {
   }
   bool expected(const char* what) { return fail(p_, std::string("expected ") + what + ", found " + found(p_)); }
 
+  static bool space(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
   void skipSpace() {
-    while (p_ < end_ && (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t')) ++p_;
+    if (p_ >= end_ || !space(*p_)) return;
+    ++p_;
+#if defined(__SSE2__)
+    // Data files are indented: skip the runs 16 bytes at a time.
+    const __m128i sp = _mm_set1_epi8(' '), nl = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r'),
+                  tab = _mm_set1_epi8('\t');
+    while (end_ - p_ >= 16) {
+      const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p_));
+      const __m128i ws = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, sp), _mm_cmpeq_epi8(x, nl)),
+                                      _mm_or_si128(_mm_cmpeq_epi8(x, cr), _mm_cmpeq_epi8(x, tab)));
+      const unsigned other = ~static_cast<unsigned>(_mm_movemask_epi8(ws)) & 0xFFFFu;
+      if (other) {
+        p_ += __builtin_ctz(other);
+        return;
+      }
+      p_ += 16;
+    }
+#endif
+    while (p_ < end_ && space(*p_)) ++p_;
   }
 
   bool value(Value& out) {
@@ -433,7 +452,12 @@ class Parser {
     Member* first = members_.data() + mark;
     Member* last = members_.data() + members_.size();
     // Sorted by key; of equal keys the later one stays (the sort is stable).
-    const auto byKey = [](const Member& a, const Member& b) { return a.key < b.key; };
+    // (Most keys differ in their first byte: compare that before the rest.)
+    const auto byKey = [](const Member& a, const Member& b) {
+      if (!a.key.empty() && !b.key.empty() && a.key[0] != b.key[0])
+        return static_cast<unsigned char>(a.key[0]) < static_cast<unsigned char>(b.key[0]);
+      return a.key < b.key;
+    };
     if (last - first <= 16) {
       for (Member* i = first + 1; i < last; ++i)
         for (Member* j = i; j > first && byKey(*j, j[-1]); --j) std::swap(*j, j[-1]);
@@ -442,7 +466,7 @@ class Parser {
     }
     Member* kept = first;
     for (Member* i = first; i < last; ++i) {
-      if (i + 1 < last && i[1].key == i->key) continue;
+      if (i + 1 < last && i[1].key.size() == i->key.size() && i[1].key == i->key) continue;
       *kept++ = *i;
     }
     const size_t n = static_cast<size_t>(kept - first);
@@ -630,6 +654,45 @@ class Parser {
     return true;
   }
 
+  // A decimal of at most 15 significant digits and a power of ten up to 22
+  // (both exact doubles): one multiplication or division, rounded once, is
+  // the correctly rounded value, the one a full conversion finds. `s` is past
+  // the sign, the grammar checked.
+  static bool fastDouble(const char* s, const char* end, double& out) {
+    static constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    uint64_t m = 0;
+    int digits = 0, exp10 = 0;
+    const char* q = s;
+    for (; q < end && *q >= '0' && *q <= '9'; ++q) {
+      if (m || *q != '0') ++digits;
+      m = m * 10 + static_cast<uint64_t>(*q - '0');
+      if (digits > 15) return false;
+    }
+    if (q < end && *q == '.')
+      for (++q; q < end && *q >= '0' && *q <= '9'; ++q) {
+        if (m || *q != '0') ++digits;
+        m = m * 10 + static_cast<uint64_t>(*q - '0');
+        --exp10;
+        if (digits > 15) return false;
+      }
+    if (q < end && (*q == 'e' || *q == 'E')) {
+      ++q;
+      const bool minus = *q == '-';
+      if (*q == '-' || *q == '+') ++q;
+      int e = 0;
+      for (; q < end && *q >= '0' && *q <= '9'; ++q) {
+        e = e * 10 + (*q - '0');
+        if (e > 1000) return false;
+      }
+      exp10 += minus ? -e : e;
+    }
+    if (exp10 < -22 || exp10 > 22) return false;
+    const double v = static_cast<double>(m);
+    out = exp10 < 0 ? v / kPow10[-exp10] : v * kPow10[exp10];
+    return true;
+  }
+
   static bool digit(const char* q, const char* end) { return q < end && *q >= '0' && *q <= '9'; }
 
   bool number(Value& out) {
@@ -693,6 +756,11 @@ class Parser {
       }
     }
     double d = 0;
+    if (fastDouble(s + (negative ? 1 : 0), q, d)) {
+      out.type_ = Type::Float;
+      out.d_ = negative ? -d : d;
+      return true;
+    }
     const auto r = std::from_chars(s, q, d);
     if (r.ec == std::errc::result_out_of_range) {
       // Beyond a double either way: strtod says which (an infinity, or the

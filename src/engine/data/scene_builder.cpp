@@ -4,7 +4,8 @@
 #include <fstream>
 #include <functional>
 #include <limits>
-#include <sstream>
+#include <string_view>
+#include <unordered_map>
 
 #include "engine/reflect/class_info.h"
 
@@ -31,15 +32,6 @@ const char* const kLayerNames[32] = {
     "Default",  "TransparentFX", "Ignore Raycast",    "",       "Water",  "UI",    "",
     "",         "EyeCamLayer",   "DestroyableObject", "Ground", "Player", "Enemy", "Vehicle",
     "Obstacle", "Pickup",        "Occluder"};
-
-bool readFile(const std::string& file, std::string& out) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return false;
-  std::stringstream ss;
-  ss << in.rdbuf();
-  out = ss.str();
-  return true;
-}
 
 }  // namespace
 
@@ -109,7 +101,7 @@ class SceneDataBuilder {
     const json::Value* at[kKeys] = {};
     for (const json::Member& m : j.members()) {
       int k = 0;
-      while (k < kKeys && known[k] != m.key) ++k;
+      while (k < kKeys && (known[k].size() != m.key.size() || known[k][0] != m.key[0] || known[k] != m.key)) ++k;
       if (k == kKeys) return fail(where.child(m.key), "unknown object key \"" + std::string(m.key) + "\"");
       at[k] = &m.value;
     }
@@ -124,7 +116,7 @@ class SceneDataBuilder {
     }
     if (const json::Value* l = at[kLayer]) {
       int64_t layer = -1;
-      if (l->wholeIn(0, 31, layer) || (l->isString() && (layer = layerByName(std::string(l->str()))) >= 0))
+      if (l->wholeIn(0, 31, layer) || (l->isString() && (layer = layerByName(l->str())) >= 0))
         o->setLayer(static_cast<int>(layer));
       else
         return fail(where.child("layer"), "unknown layer " + dataExcerpt(l->dump()));
@@ -181,7 +173,7 @@ class SceneDataBuilder {
     const json::Value* cv = j.find("class");
     if (!cv || !cv->isString()) return fail(where.child("class"), "missing \"class\"");
     const std::string cname(cv->str());
-    const ClassInfo* cls = classes().find(cname);
+    const ClassInfo* cls = findClass(cv->str(), cname);
     if (!cls) return fail(where.child("class"), "unknown class \"" + cname + "\"");
     if (!cls->create) return fail(where.child("class"), "class \"" + cname + "\" cannot be created");
     auto c = cls->create();
@@ -385,11 +377,29 @@ class SceneDataBuilder {
   }
 
  private:
+  // A scene names few classes many times: each is looked up in the registry once.
+  const ClassInfo* findClass(std::string_view key, const std::string& name) {
+    auto [it, added] = classCache_.try_emplace(key, nullptr);
+    if (added) it->second = classes().find(name);
+    return it->second;
+  }
+
   std::string file_;
   bool isTemplate_;
   const json::Document& doc_;
   std::vector<PendingRef> refs_;
+  std::unordered_map<std::string_view, const ClassInfo*> classCache_;
 };
+
+bool readDataFile(const std::string& file, std::string& out) {
+  std::ifstream in(file, std::ios::binary | std::ios::ate);
+  if (!in) return false;
+  const std::streamoff size = in.tellg();
+  if (size < 0) return false;
+  out.resize(static_cast<size_t>(size));
+  in.seekg(0);
+  return size == 0 || in.read(out.data(), size).gcount() == size;
+}
 
 bool parseDataText(std::string_view text, const std::string& file, json::Document& doc, std::string& err) {
   if (doc.parse(text, kMaxDataNesting)) return true;
@@ -403,7 +413,7 @@ std::string dataExcerpt(const std::string& text) {
   return text.substr(0, kMax) + "... (" + std::to_string(text.size()) + " characters)";
 }
 
-int layerByName(const std::string& name) {
+int layerByName(std::string_view name) {
   for (int i = 0; i < 32; ++i)
     if (kLayerNames[i] && name == kLayerNames[i] && !name.empty()) return i;
   return -1;
@@ -420,7 +430,7 @@ int layerMask(const std::vector<std::string>& names) {
 
 BuiltScene SceneBuilder::buildScene(const std::string& file) {
   std::string text;
-  if (!readFile(file, text)) return {{}, file + ": cannot read the file"};
+  if (!readDataFile(file, text)) return {{}, file + ": cannot read the file"};
   return buildSceneText(text, file);
 }
 
@@ -472,7 +482,7 @@ BuiltObject SceneBuilder::instantiate(const ObjectTemplate& t) {
 std::shared_ptr<const ObjectTemplate> SceneBuilder::loadTemplate(const std::string& name, const std::string& file,
                                                                  std::string& err) {
   auto data = std::make_shared<TemplateData>();
-  if (!readFile(file, data->text)) {
+  if (!readDataFile(file, data->text)) {
     err = file + ": cannot read the file";
     return nullptr;
   }
@@ -498,7 +508,7 @@ std::shared_ptr<const ObjectTemplate> SceneBuilder::loadTemplate(const std::stri
 
 std::vector<std::string> SceneBuilder::readBuildList(const std::string& file, std::string& err) {
   std::string text;
-  if (!readFile(file, text)) return {};  // no build list: scenes load by name only
+  if (!readDataFile(file, text)) return {};  // no build list: scenes load by name only
   json::Document doc;
   if (!parseDataText(text, file, doc, err)) return {};
   const json::Value* scenes = doc.root().find("scenes");

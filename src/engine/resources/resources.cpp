@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 
 #include "engine/core/log.h"
 #include "engine/data/internal/scene_builder.h"
@@ -101,9 +100,8 @@ void Resources::loadManifest() {
   manifestLoaded_ = true;
   if (root_.empty()) root_ = std::string(GAME_DATA_DIR) + "/resources";
   std::string file = root_ + "/assets.json";
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return;
-  const std::string text{std::istreambuf_iterator<char>(in), {}};
+  std::string text;
+  if (!readDataFile(file, text)) return;
   json::Document doc;
   std::string err;
   if (!parseDataText(text, file, doc, err)) {

@@ -44,6 +44,8 @@ struct BuiltScene {
 // where a file goes deeper, so no file can exhaust the stack or the memory
 // while it is built or reported.
 inline constexpr int kMaxDataNesting = 256;
+// Reads a whole file; false when it cannot be opened or read.
+bool readDataFile(const std::string& file, std::string& out);
 // Parses a data file's text into `doc` (the text must outlive it); false with
 // `err` naming the file, the line and the column of the fault otherwise.
 bool parseDataText(std::string_view text, const std::string& file, json::Document& doc, std::string& err);
