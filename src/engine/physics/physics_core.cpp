@@ -9,6 +9,7 @@
 #include "engine/core/log.h"
 #include "engine/core/report.h"
 #include "engine/physics/internal/capsule_box_algorithm.h"
+#include "engine/physics/internal/single_parts_algorithm.h"
 #include "engine/time/time.h"
 
 namespace eng::detail {
@@ -186,6 +187,7 @@ PhysicsCore::PhysicsCore() {
   world.getPairCache()->setOverlapFilterCallback(&filter);
   world.setInternalTickCallback(afterTick, this, false);
   registerCapsuleBox(dispatcher);
+  registerSingleParts(dispatcher);
   // Static colliders get their bounds refreshed when they move, not every step.
   world.setForceUpdateAllAabbs(false);
 }

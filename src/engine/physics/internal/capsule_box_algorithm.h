@@ -43,7 +43,11 @@ inline btCollisionAlgorithm* bulletAlgorithm(btDispatcher* d, bool closestPoints
   const int t0 = body0->getCollisionShape()->getShapeType(), t1 = body1->getCollisionShape()->getShapeType();
   btCollisionAlgorithmCreateFunc* f = closestPoints ? config->getClosestPointsAlgorithmCreateFunc(t0, t1)
                                                     : config->getCollisionAlgorithmCreateFunc(t0, t1);
-  btCollisionAlgorithmConstructionInfo ci(d, 0);
+  // Not Bullet's (dispatcher, int) constructor: it leaves the shared
+  // manifold unset, and a compound algorithm would hand that to its parts.
+  btCollisionAlgorithmConstructionInfo ci;
+  ci.m_dispatcher1 = d;
+  ci.m_manifold = nullptr;
   return f->CreateCollisionAlgorithm(ci, body0, body1);
 }
 

@@ -171,13 +171,23 @@ class DynamicsWorld : public btDiscreteDynamicsWorld {
   bool reuseTurns_ = true;  // off if a result ever differed from Bullet's
 };
 
+// Bullet's pools of contact manifolds and collision algorithms. Its default
+// (4,096 each) costs ~4 ms of zeroed memory per world; past the pool the
+// dispatcher allocates the extra ones itself, with the same results.
+inline btDefaultCollisionConstructionInfo poolSizes() {
+  btDefaultCollisionConstructionInfo info;
+  info.m_defaultMaxPersistentManifoldPoolSize = 256;
+  info.m_defaultMaxCollisionAlgorithmPoolSize = 256;
+  return info;
+}
+
 struct PhysicsCore {
   PhysicsCore();
   ~PhysicsCore();
   PhysicsCore(const PhysicsCore&) = delete;
   PhysicsCore& operator=(const PhysicsCore&) = delete;
 
-  btDefaultCollisionConfiguration config;
+  btDefaultCollisionConfiguration config{poolSizes()};
   btCollisionDispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;

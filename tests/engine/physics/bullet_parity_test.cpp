@@ -1,7 +1,8 @@
-// The engine's Bullet world integrates poses as Bullet's own world does, bit
-// for bit: the same bodies stepped side by side in both end in the same
-// poses and velocities, whether they turn, cannot turn, were turned by code,
-// rest on a box, fall or are kinematic.
+// The engine's own pieces of Bullet give Bullet's results bit for bit: the
+// same bodies stepped side by side in both worlds end in the same poses and
+// velocities. The world's integration, whether bodies turn, cannot turn, were
+// turned by code, rest on a box, fall or are kinematic; the contact pass of
+// two one-part compounds, whether they meet, press, part or are not one part.
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "engine/physics/internal/physics_core.h"
+#include "engine/physics/internal/single_parts_algorithm.h"
 
 using namespace eng::detail;
 
@@ -117,6 +119,89 @@ TEST(DynamicsWorld, StepsBodiesExactlyAsBulletsOwnWorldDoes) {
   EXPECT_NEAR(ours.recs[0]->body->getWorldTransform().getOrigin().y(), 0.9f, 0.05f);
   EXPECT_LT(ours.recs[3]->body->getWorldTransform().getRotation().angleShortestPath(odd), 3.1f);
   EXPECT_GT(ours.recs[3]->body->getWorldTransform().getRotation().angleShortestPath(odd), 0.1f);
+}
+
+// Units: a capsule standing on its feet (one part set off from the origin),
+// or, for `pair`, two capsules side by side (Bullet's own compound pass).
+struct Units {
+  btDefaultCollisionConfiguration config;
+  btCollisionDispatcher dispatcher{&config};
+  btDbvtBroadphase broadphase;
+  btSequentialImpulseConstraintSolver solver;
+  btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+  btBoxShape floorShape{btVector3(20, 0.5f, 20)};
+  btCapsuleShape capsule{0.35f, 1.1f};
+  btCollisionObject floor;
+  std::vector<std::unique_ptr<btCompoundShape>> shapes;
+  std::vector<std::unique_ptr<btRigidBody>> bodies;
+
+  Units(bool ours, const std::vector<btVector3>& at, const std::vector<btVector3>& velocity) {
+    if (ours) registerSingleParts(dispatcher);
+    world.setGravity(btVector3(0, -9.81f, 0));
+    floor.setCollisionShape(&floorShape);
+    floor.setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(0, -0.5f, 0)));
+    world.addCollisionObject(&floor);
+    for (size_t i = 0; i < at.size(); ++i) {
+      auto shape = std::make_unique<btCompoundShape>(true, 2);
+      shape->addChildShape(btTransform(btQuaternion::getIdentity(), btVector3(0, 0.9f, 0)), &capsule);
+      if (i == 0) shape->addChildShape(btTransform(btQuaternion::getIdentity(), btVector3(0.5f, 0.9f, 0)), &capsule);
+      btVector3 inertia;
+      shape->calculateLocalInertia(1, inertia);
+      auto b =
+          std::make_unique<btRigidBody>(btRigidBody::btRigidBodyConstructionInfo(1, nullptr, shape.get(), inertia));
+      b->setWorldTransform(btTransform(btQuaternion::getIdentity(), at[i]));
+      b->setAngularFactor(0);
+      b->setActivationState(DISABLE_DEACTIVATION);
+      world.addRigidBody(b.get());
+      b->setLinearVelocity(velocity[i]);
+      shapes.push_back(std::move(shape));
+      bodies.push_back(std::move(b));
+    }
+  }
+  ~Units() {
+    for (auto& b : bodies) world.removeRigidBody(b.get());
+    world.removeCollisionObject(&floor);
+  }
+  // Contact points between two units.
+  int unitPoints() {
+    int n = 0;
+    for (int i = 0; i < dispatcher.getNumManifolds(); ++i) {
+      const btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+      if (m->getBody0() != &floor && m->getBody1() != &floor) n += m->getNumContacts();
+    }
+    return n;
+  }
+};
+
+TEST(SinglePartsAlgorithm, MakesBulletsContactsBetweenOnePartCompounds) {
+  // Two walk into each other and press on, a third catches up and parts
+  // again, a fourth stands apart, the last two start touching and part
+  // slowly; the first one has two parts.
+  const std::vector<btVector3> at = {{-4, 0.01f, 0}, {-2, 0.01f, 0}, {0, 0.01f, 0.3f}, {1.2f, 0.01f, 0},
+                                     {6, 0, 0},      {9, 0.01f, 0},  {9.69f, 0.01f, 0}};
+  const std::vector<btVector3> velocity = {{1, 0, 0}, {0, 0, 0}, {-1.5f, 0, 0}, {0, 0, 0.2f},
+                                           {0, 0, 0}, {0, 0, 0}, {0.1f, 0, 0}};
+  Units bullet(false, at, velocity), with(true, at, velocity);
+  int touching = 0;
+  std::vector<btVector3> drive = velocity;
+  for (int step = 0; step < 300; ++step) {
+    if (step == 150) drive[2] = btVector3(2, 0, 0);
+    // Units walk as the game drives them: their pace set every step.
+    for (auto* u : {&bullet, &with})
+      for (size_t i = 0; i < at.size(); ++i) {
+        btRigidBody& b = *u->bodies[i];
+        if (drive[i].isZero()) continue;
+        b.setLinearVelocity(btVector3(drive[i].x(), b.getLinearVelocity().y(), drive[i].z()));
+      }
+    bullet.world.stepSimulation(1.0f / 50, 1, 1.0f / 50);
+    with.world.stepSimulation(1.0f / 50, 1, 1.0f / 50);
+    for (size_t i = 0; i < at.size(); ++i)
+      ASSERT_EQ(bitsOf(*bullet.bodies[i]), bitsOf(*with.bodies[i])) << "unit " << i << " after step " << step;
+    ASSERT_EQ(bullet.unitPoints(), with.unitPoints()) << "after step " << step;
+    touching += with.unitPoints() > 0 ? 1 : 0;
+  }
+  // The run did meet: units were in contact for a good part of it.
+  EXPECT_GT(touching, 50);
 }
 
 }  // namespace
