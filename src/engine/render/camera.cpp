@@ -37,6 +37,7 @@ Camera::Projection Camera::projection() const {
     bad += " farClip " + settingText(p.farClip) + " (not beyond nearClip)";
     p.farClip = p.nearClip + kDefaultFarClip;
   }
+  p.defaulted = !bad.empty();
   if (bad.empty())
     forgetReport("Camera.settings", *this);
   else
@@ -70,26 +71,42 @@ Vec3 Camera::worldToScreenPoint(Vec3 world) const {
 }
 
 Frustum Camera::frustum() const {
-  const Projection p = projection();
-  const float tv = p.tanHalfFov;
-  const float th = p.tanHalfFov * p.aspect;
-  // Inward normals in camera space; side planes pass through the eye.
-  const std::array<Plane, 6> view = {{
-      {Vec3(1, 0, th).normalized(), 0},
-      {Vec3(-1, 0, th).normalized(), 0},
-      {Vec3(0, 1, tv).normalized(), 0},
-      {Vec3(0, -1, tv).normalized(), 0},
-      {Vec3(0, 0, 1), -p.nearClip},
-      {Vec3(0, 0, -1), p.farClip},
-  }};
+  FrustumCache& c = frustum_;
+  const bool same = c.settingsValid && c.fieldOfView == fieldOfView && c.aspect == aspect && c.nearClip == nearClip &&
+                    c.farClip == farClip;
+  if (!same) {
+    const Projection p = projection();
+    const float tv = p.tanHalfFov;
+    const float th = p.tanHalfFov * p.aspect;
+    // Inward normals in camera space; side planes pass through the eye.
+    c.view = {{
+        {Vec3(1, 0, th).normalized(), 0},
+        {Vec3(-1, 0, th).normalized(), 0},
+        {Vec3(0, 1, tv).normalized(), 0},
+        {Vec3(0, -1, tv).normalized(), 0},
+        {Vec3(0, 0, 1), -p.nearClip},
+        {Vec3(0, 0, -1), p.farClip},
+    }};
+    // Settings that were replaced by defaults are checked (and reported)
+    // again at every call, as before.
+    c.settingsValid = !p.defaulted;
+    c.fieldOfView = fieldOfView;
+    c.aspect = aspect;
+    c.nearClip = nearClip;
+    c.farClip = farClip;
+    c.worldValid = false;
+  }
+  const uint64_t stamp = object().worldStamp();
+  if (c.worldValid && c.worldStamp == stamp) return c.world;
   const Quat q = object().rotation();
   const Vec3 eye = object().position();
-  Frustum f;
-  for (size_t i = 0; i < view.size(); ++i) {
-    const Vec3 n = q * view[i].normal;
-    f.planes[i] = {n, view[i].distance - Vec3::dot(n, eye)};
+  for (size_t i = 0; i < c.view.size(); ++i) {
+    const Vec3 n = q * c.view[i].normal;
+    c.world.planes[i] = {n, c.view[i].distance - Vec3::dot(n, eye)};
   }
-  return f;
+  c.worldStamp = stamp;
+  c.worldValid = true;
+  return c.world;
 }
 
 bool Frustum::intersects(const Bounds& box) const {

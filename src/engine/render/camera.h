@@ -68,10 +68,24 @@ class Camera : public Component {
   uint32_t liveIndex_ = UINT32_MAX;  // in the render service's list
   struct Projection {
     float tanHalfFov, aspect, nearClip, farClip;
+    bool defaulted = false;  // some setting was out of range
   };
   // The settings in use: out-of-range ones are replaced by the defaults,
   // logged once until they are valid again.
   Projection projection() const;
+
+  // The last view volume, kept while the settings (all valid, so nothing is
+  // left to report) and the object's world transform stay the same; the
+  // visibility pass asks every frame. Worked out by the very same sums.
+  struct FrustumCache {
+    float fieldOfView = 0, aspect = 0, nearClip = 0, farClip = 0;
+    std::array<Plane, 6> view;  // in camera space
+    bool settingsValid = false;
+    uint64_t worldStamp = 0;
+    bool worldValid = false;
+    Frustum world;
+  };
+  mutable FrustumCache frustum_;
 };
 
 // The first enabled Camera on an active object tagged "MainCamera"; null when

@@ -21,16 +21,30 @@ void RenderService::setScreenSize(int width, int height) {
   height_ = height;
 }
 
+BlitRecord& RenderService::nextBlit(const RenderTexture& source, RenderTexture& destination) {
+  // Records are kept from frame to frame and written over, so a frame's
+  // draws reuse the last frame's strings and material entries.
+  if (blitCount_ == blits_.size()) blits_.emplace_back();
+  BlitRecord& b = blits_[blitCount_++];
+  b.source = source.name();
+  b.destination = destination.name();
+  return b;
+}
+
 void RenderService::blit(const RenderTexture& source, RenderTexture& destination, const Material& material) {
-  blits_.push_back({source.name(), destination.name(), true, material});
+  BlitRecord& b = nextBlit(source, destination);
+  b.throughMaterial = true;
+  b.material = material;
 }
 
 void RenderService::blit(const RenderTexture& source, RenderTexture& destination) {
-  blits_.push_back({source.name(), destination.name(), false, Material{}});
+  BlitRecord& b = nextBlit(source, destination);
+  b.throughMaterial = false;
+  b.material = Material{};
 }
 
 void RenderService::renderPhase() {
-  blits_.clear();
+  blitCount_ = 0;
   updateVisibility();
   runImageEffects();
 }
@@ -41,7 +55,7 @@ void RenderService::reset() {
   cameras_.clear();
   renderers_.clear();
   seeded_ = false;
-  blits_.clear();
+  blitCount_ = 0;
   visible_.clear();
 }
 
@@ -93,10 +107,6 @@ void RenderService::sortInSceneOrder(std::vector<Ref<Renderer>>& v) {
 
 void RenderService::updateVisibility() {
   ++pass_;
-  struct View {
-    const Camera* camera;
-    Frustum frustum;
-  };
   if (!seeded_) seedLists();
   Engine& e = engine();
   // Cameras in scene order, as the views are tried (and their settings
@@ -106,46 +116,51 @@ void RenderService::updateVisibility() {
     for (size_t i = 0; i < cameras_.size(); ++i) cameras_[i]->liveIndex_ = static_cast<uint32_t>(i);
     camerasSorted_ = true;
   }
-  std::vector<View> views;
-  for (Camera* c : cameras_) views.push_back({c, c->frustum()});
+  views_.clear();
+  for (Camera* c : cameras_) views_.push_back({c, c->frustum()});
 
   // Only live renderers are listed: switched-off ones and inactive parts of
-  // the scene cost nothing here.
-  std::vector<Ref<Renderer>> seen;
+  // the scene cost nothing here. Work out every change before any hook runs:
+  // a hook may move, switch or remove things.
+  came_.clear();
+  left_.clear();
   for (Renderer* r : renderers_) {
     const Bounds box = r->worldBounds();
     const int layer = r->object().layer();
-    for (const View& v : views)
+    for (const View& v : views_)
       if (v.camera->seesLayer(layer) && v.frustum.intersects(box)) {
         r->seenPass_ = pass_;
-        seen.emplace_back(r);
+        if (!r->visible_) came_.emplace_back(r);
         break;
       }
   }
-
-  // Work out every change before any hook runs: a hook may move, switch or
-  // remove things.
-  std::vector<Ref<Renderer>> left, came;
-  for (auto& ref : visible_)
-    if (Renderer* r = ref.get(); r && r->visible_ && r->seenPass_ != pass_) {
+  // `visible_` holds exactly the renderers whose flag is on: those seen now
+  // stay, the others leave (removed ones drop out).
+  size_t kept = 0;
+  for (Ref<Renderer>& ref : visible_) {
+    Renderer* r = ref.get();
+    if (!r || !r->visible_) continue;
+    if (r->seenPass_ != pass_) {
       r->visible_ = false;
-      left.push_back(ref);
+      left_.push_back(ref);
+      continue;
     }
-  for (auto& ref : seen)
-    if (!ref->visible_) {
-      ref->visible_ = true;
-      came.push_back(ref);
-    }
-  visible_ = std::move(seen);
+    visible_[kept++] = ref;
+  }
+  visible_.resize(kept);
+  for (const Ref<Renderer>& ref : came_) {
+    ref->visible_ = true;
+    visible_.push_back(ref);
+  }
   // The hooks go out in scene order, whatever order the list is in.
-  sortInSceneOrder(left);
-  sortInSceneOrder(came);
+  sortInSceneOrder(left_);
+  sortInSceneOrder(came_);
 
-  for (auto& ref : left)
+  for (auto& ref : left_)
     if (Renderer* r = ref.get())
       forEachLiveComponent(
           r->object(), [](Component& c) { c.becameInvisible(); }, kHookVisibility);
-  for (auto& ref : came)
+  for (auto& ref : came_)
     if (Renderer* r = ref.get())
       forEachLiveComponent(
           r->object(), [](Component& c) { c.becameVisible(); }, kHookVisibility);
@@ -155,7 +170,8 @@ void RenderService::runImageEffects() {
   if (!effectsSupported_) return;
   Camera* cam = mainCamera();
   if (!cam) return;
-  std::vector<Ref<Component>> effects;
+  std::vector<Ref<Component>>& effects = effects_;
+  effects.clear();
   forEachLiveComponent(
       cam->object(), [&](Component& c) { effects.emplace_back(&c); }, kHookPostProcess);
   if (effects.empty()) return;

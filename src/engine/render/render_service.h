@@ -12,11 +12,13 @@
 //      next one what the previous drew, the last draws to the screen.
 // `blit` records each draw, so tests and tools can read what an effect did.
 
+#include <span>
 #include <string>
 #include <vector>
 
 #include "engine/engine.h"
 #include "engine/math/vec2.h"
+#include "engine/render/camera.h"
 #include "engine/render/render_texture.h"
 
 namespace eng {
@@ -48,8 +50,9 @@ class RenderService : public EngineService {
   // Draws `source` into `destination`, through `material` or as a copy.
   void blit(const RenderTexture& source, RenderTexture& destination, const Material& material);
   void blit(const RenderTexture& source, RenderTexture& destination);
-  // The draws since the start of the last render phase.
-  const std::vector<BlitRecord>& blits() const { return blits_; }
+  // The draws since the start of the last render phase (valid until the next
+  // draw or render phase).
+  std::span<const BlitRecord> blits() const { return {blits_.data(), blitCount_}; }
 
   void renderPhase() override;
   void reset() override;
@@ -69,8 +72,19 @@ class RenderService : public EngineService {
   int width_ = kDefaultScreenWidth;
   int height_ = kDefaultScreenHeight;
   bool effectsSupported_ = true;
-  std::vector<BlitRecord> blits_;
+  BlitRecord& nextBlit(const RenderTexture& source, RenderTexture& destination);
+  std::vector<BlitRecord> blits_;  // the first blitCount_ are this frame's
+  size_t blitCount_ = 0;
+  std::vector<Ref<Component>> effects_;  // the image effects being run
+  // The renderers whose visible flag is on (any order).
   std::vector<Ref<Renderer>> visible_;
+  // The pass's views and changes, kept to spare allocations.
+  struct View {
+    const Camera* camera;
+    Frustum frustum;
+  };
+  std::vector<View> views_;
+  std::vector<Ref<Renderer>> came_, left_;
   std::vector<Camera*> cameras_;
   std::vector<Renderer*> renderers_;
   bool seeded_ = false;

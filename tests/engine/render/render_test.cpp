@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "engine/module.h"
 #include "engine/data/internal/scene_builder.h"
 #include "engine/engine.h"
+#include "engine/module.h"
 #include "engine/render/render.h"
 
 using namespace eng;
@@ -186,6 +186,8 @@ TEST_F(Render, VisibilityFollowsCamerasMasksAndSwitches) {
          box.object().setPosition({-10 * std::tan(30 * mathf::kDeg2Rad) * (16.0f / 9) - 0.4f, 0, 10});
        },
        {}},
+      {"narrower field of view", [&] { c.fieldOfView = 30; }, {"box.invisible"}},
+      {"wider again", [&] { c.fieldOfView = 60; }, {"box.visible"}},
       {"box past the left edge",
        [&] {
          box.object().setPosition({-20, 0, 10});
