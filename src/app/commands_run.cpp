@@ -69,12 +69,13 @@ CommandResult untilCommand(Session& s, const Tokens& t) {
   long long n;
   if (!wantSeconds(t, w + 1, "the seconds", sec, err) || !framesFor(sec, s.engine().frameDuration(), n, err))
     return fail(err);
-  Verdict v = evaluate(e);
+  Verdict v = evaluate(e, false);
   for (long long i = 0; i < n && !v.holds; ++i) {
     s.runFrame();
-    v = evaluate(e);
+    v = evaluate(e, false);
   }
   if (v.holds) return ok();
+  if (v.message.empty()) v = evaluate(e);
   return fail("not within " + t[w + 1].text + " s: " + v.message);
 }
 

@@ -243,7 +243,7 @@ bool parseExpectation(const std::vector<Token>& t, size_t pos, Expectation& e, s
   return true;
 }
 
-Verdict evaluate(const Expectation& e) {
+Verdict evaluate(const Expectation& e, bool explain) {
   Verdict v;
   std::string err;
   switch (e.kind) {
@@ -261,7 +261,7 @@ Verdict evaluate(const Expectation& e) {
         if (!t.toFloat(tol) || tol < 0) return {false, "the tolerance must be a number >= 0, found " + describe(t)};
       }
       if (!compareValues(lhs.value, e.op, rhs, tol, v.holds, err)) return {false, opText(e) + ": " + err};
-      if (!v.holds) {
+      if (!v.holds && explain) {
         v.message = "expected " + opText(e);
         if (e.rhs.isRef) v.message += " (" + e.rhs.text + " is " + describe(rhs) + ")";
         v.message += ", found " + describe(lhs.value);

@@ -40,7 +40,10 @@ struct Verdict {
   bool holds = false;
   std::string message;  // "expected ..., found ..." or why it could not be checked
 };
-Verdict evaluate(const Expectation& e);
+// `explain` false: a condition that is checked but does not hold gets no
+// message (an `until` still waiting asks every frame; it asks again with
+// `explain` for the message when it gives up).
+Verdict evaluate(const Expectation& e, bool explain = true);
 
 // Compares two values; false with `err` when they cannot be compared by `op`.
 bool compareValues(const eng::Value& a, const std::string& op, const eng::Value& b, float tol, bool& holds,
