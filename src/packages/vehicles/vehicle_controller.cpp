@@ -36,13 +36,18 @@ float VehicleController::readSteer() {
   return eng::mathf::clamp(s, -1, 1);
 }
 
+eng::WheeledVehicle* VehicleController::vehicle() const {
+  if (!vehicle_) vehicle_ = object().getComponent<eng::WheeledVehicle>();
+  return vehicle_.get();
+}
+
 float VehicleController::speed() const {
-  const eng::WheeledVehicle* v = object().getComponent<eng::WheeledVehicle>();
+  const eng::WheeledVehicle* v = vehicle();
   return v ? v->speed() : 0;
 }
 
 void VehicleController::physicsTick() {
-  eng::WheeledVehicle* v = object().getComponent<eng::WheeledVehicle>();
+  eng::WheeledVehicle* v = vehicle();
   if (!v) return;
   throttle = readThrottle();
   steer = readSteer();
@@ -72,7 +77,7 @@ void VehicleController::physicsTick() {
 
 void VehicleController::tick() {
   if (!speedText) return;
-  const eng::WheeledVehicle* v = object().getComponent<eng::WheeledVehicle>();
+  const eng::WheeledVehicle* v = vehicle();
   const float kmh = v ? std::fabs(v->speedKmh()) : 0;
   speedText->text = std::to_string(static_cast<int>(std::lround(kmh))) + " km/h";
 }

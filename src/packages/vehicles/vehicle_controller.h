@@ -61,6 +61,10 @@ class VehicleController : public eng::ScriptComponent {
   float readSteer();
   float steerApplied_ = 0;  // smoothed, -1..1
   eng::Ref<SteeringWheel> wheel_;
+  // The object's first WheeledVehicle: components are only ever added after
+  // it, so it stays the first while it exists.
+  eng::WheeledVehicle* vehicle() const;
+  mutable eng::Ref<eng::WheeledVehicle> vehicle_;
 };
 
 }  // namespace vehicles
