@@ -17,9 +17,7 @@ constexpr double kTimeSlack = 1e-6;
 }  // namespace
 
 namespace detail {
-double routineNow() { return Engine::current().time().timePrecise(); }
-double routineUnscaledNow() { return Engine::current().time().unscaledTimePrecise(); }
-uint64_t routineFrame() { return Engine::current().time().frameCount(); }
+void noRoutineClock() { contractFailed("routineClock", __FILE__, __LINE__, "a routine waits with no engine"); }
 }  // namespace detail
 
 namespace {
@@ -34,7 +32,7 @@ uint64_t nextStructureBase() {
 Engine::Engine() : runtime_(&Runtime::current()) {
   structureVersion_ = nextStructureBase();
   ENG_ASSERT(current_ == nullptr, "only one engine at a time in a runtime");
-  current_ = this;
+  makeCurrent(this);
   runtime_->engine_ = this;
   // Store trouble (a failed commit) reaches the diagnostic log like any other.
   setStoreErrorSink([](const std::string& m) { logError(m); });
@@ -61,7 +59,7 @@ Engine::~Engine() {
   services_.clear();
   setStoreErrorSink(nullptr);
   runtime_->engine_ = nullptr;
-  if (current_ == this) current_ = nullptr;
+  if (current_ == this) makeCurrent(nullptr);
 }
 
 void Engine::noEngine() { contractFailed("current_", __FILE__, __LINE__, "no engine"); }
@@ -587,46 +585,43 @@ void Engine::startRoutine(Component& c, TimedRoutine r) {
   } else {
     slot = static_cast<uint32_t>(routines_.size());
     routines_.emplace_back();
-    routineHot_.emplace_back();
   }
   Routine& x = routines_[slot];
-  RoutineHot& hot = routineHot_[slot];
   x.owner = &c;
   x.handle = h;
-  x.seq = routineSeq_++;
   x.dead = false;
   x.inUse = true;
-  hot.checkOwner = !c.object_->inWorld_;
   x.prev = -1;
   x.next = c.firstRoutine_;
   if (c.firstRoutine_ >= 0) routines_[c.firstRoutine_].prev = static_cast<int32_t>(slot);
   c.firstRoutine_ = static_cast<int32_t>(slot);
+  auto& p = h.promise();
+  p.slot = slot;
+  x.seq = routineSeq_++;
+  p.flags = c.object_->inWorld_ ? 0 : Promise::kCheckOwner;
   ++routinesInUse_;
   // The newest comes last in start order: the awake list stays in order.
-  fileRoutine({h, x.seq, slot, hot.gen}, true);
+  if (sleepsLong(p)) {
+    addSleeper(p);
+  } else {
+    p.flags |= Promise::kAwake;
+    awake_.push_back(h);
+  }
 }
 
-bool Engine::fileRoutine(const RoutineRef& r, bool toAwake) {
-  auto& p = r.handle.promise();
-  if (p.wait == WaitKind::Seconds && p.wakeAt > time_.now_ + kNearSeconds) {
-    sleepScaled_.push_back({p.wakeAt, r});
-    std::push_heap(sleepScaled_.begin(), sleepScaled_.end());
-    return false;
-  }
-  if (p.wait == WaitKind::RealSeconds && p.wakeAt > time_.unscaledNow_ + kNearSeconds) {
-    sleepReal_.push_back({p.wakeAt, r});
-    std::push_heap(sleepReal_.begin(), sleepReal_.end());
-    return false;
-  }
-  if (toAwake) awake_.push_back(r);
-  return true;
+void Engine::addSleeper(const Promise& p) {
+  auto& heap = p.wait == WaitKind::Seconds ? sleepScaled_ : sleepReal_;
+  const Routine& x = routines_[p.slot];
+  heap.push_back({p.wakeAt, x.seq, p.slot, x.gen});
+  std::push_heap(heap.begin(), heap.end());
 }
 
 void Engine::markRoutineDead(uint32_t slot) {
   Routine& x = routines_[slot];
   if (x.dead) return;
   x.dead = true;
-  ++routineHot_[slot].gen;
+  x.handle.promise().flags |= Promise::kStopped;
+  ++x.gen;
   if (x.prev >= 0)
     routines_[x.prev].next = x.next;
   else
@@ -637,6 +632,18 @@ void Engine::markRoutineDead(uint32_t slot) {
 }
 
 void Engine::freeDeadRoutines() {
+  // A routine stopped after its visit (or started and stopped in the same
+  // phase) is still held by the awake list: drop those entries first, as the
+  // next visit would, so no entry outlives its frame.
+  bool held = false;
+  for (uint32_t slot : deadRoutines_) held |= (routines_[slot].handle.promise().flags & Promise::kAwake) != 0;
+  if (held)
+    std::erase_if(awake_, [](TimedRoutine::Handle h) {
+      auto& p = h.promise();
+      if (!(p.flags & Promise::kStopped)) return false;
+      p.flags &= ~Promise::kAwake;
+      return true;
+    });
   for (uint32_t slot : deadRoutines_) {
     Routine& x = routines_[slot];
     x.handle.destroy();
@@ -664,12 +671,19 @@ void Engine::runRoutines() {
     const double near = (heap == &sleepScaled_ ? time_.now_ : time_.unscaledNow_) + kNearSeconds;
     while (!heap->empty() && heap->front().wakeAt <= near) {
       std::pop_heap(heap->begin(), heap->end());
-      if (routineCurrent(heap->back().r)) arriving_.push_back(heap->back().r);
+      const Sleeper& z = heap->back();
+      if (routines_[z.slot].gen == z.gen) {
+        TimedRoutine::Handle h = routines_[z.slot].handle;
+        h.promise().flags |= Promise::kAwake;
+        arriving_.push_back(h);
+      }
       heap->pop_back();
     }
   }
   if (!arriving_.empty()) {
-    auto bySeq = [](const RoutineRef& a, const RoutineRef& b) { return a.seq < b.seq; };
+    auto bySeq = [this](TimedRoutine::Handle a, TimedRoutine::Handle b) {
+      return routines_[a.promise().slot].seq < routines_[b.promise().slot].seq;
+    };
     std::sort(arriving_.begin(), arriving_.end(), bySeq);
     merged_.clear();
     std::merge(awake_.begin(), awake_.end(), arriving_.begin(), arriving_.end(), std::back_inserter(merged_), bySeq);
@@ -678,73 +692,92 @@ void Engine::runRoutines() {
 
   // Visit each in start order, keeping the ones that still wait in place.
   // Routines started meanwhile are appended after `n` and wait for the next
-  // phase.
+  // phase. Everything a visit reads is in the routine's own promise.
   {
     const size_t n = awake_.size();
     size_t i = 0, w = 0;
-    // A routine that throws (a caught contract error in a test) has ended and
-    // is seen so in the next phase; the ones not reached yet keep waiting.
+    // A routine that throws (a caught contract error in a test) has ended:
+    // it is marked dead and its entry goes in the next phase; the ones not
+    // reached yet keep waiting.
     struct Close {
       Engine& e;
       size_t &i, &w;
       ~Close() {
+        // The one a throw came out of is the last kept.
+        if (w > 0 && e.awake_[w - 1].done()) e.markRoutineDead(e.awake_[w - 1].promise().slot);
         e.awake_.erase(e.awake_.begin() + static_cast<std::ptrdiff_t>(w),
                        e.awake_.begin() + static_cast<std::ptrdiff_t>(i));
       }
     } close{*this, i, w};
     const double now = time_.now_ + kTimeSlack;
     const double unscaledNow = time_.unscaledNow_ + kTimeSlack;
-    // Kept in place: written back only once some before it have gone.
-    auto keep = [&](const RoutineRef& r) {
-      if (w + 1 != i) awake_[w] = r;
-      ++w;
-    };
+    const uint64_t frame = time_.frame_;
+    const double nearScaled = time_.now_ + kNearSeconds;
+    // The common cases, tested first: a frame or a seconds wait of a routine
+    // that is neither stopped nor has its owner checked.
+    constexpr uint16_t kFrameWait = Promise::stateOf(WaitKind::Frame, Promise::kAwake);
+    constexpr uint16_t kSecondsWait = Promise::stateOf(WaitKind::Seconds, Promise::kAwake);
     while (i < n) {
-      const RoutineRef r = awake_[i++];
-      if (!routineCurrent(r)) continue;  // stopped
-      TimedRoutine::Handle h = r.handle;
-      if (h.done()) {  // ended by a throw out of it
-        markRoutineDead(r.slot);
-        continue;
+      const TimedRoutine::Handle h = awake_[i];
+      Promise& p = h.promise();
+      const uint16_t state = p.state();
+      bool wake = true;
+      if (state == kFrameWait) [[likely]] {
+        wake = frame >= p.wakeFrame;
+      } else if (state == kSecondsWait) [[likely]] {
+        wake = now >= p.wakeAt;
+      } else {
+        if (p.flags & Promise::kStopped) {
+          p.flags &= ~Promise::kAwake;
+          ++i;
+          continue;
+        }
+        switch (p.wait) {
+          case WaitKind::None:
+            break;
+          case WaitKind::Seconds:
+            wake = now >= p.wakeAt;
+            break;
+          case WaitKind::RealSeconds:
+            wake = unscaledNow >= p.wakeAt;
+            break;
+          case WaitKind::Frame:
+            wake = frame >= p.wakeFrame;
+            break;
+          case WaitKind::Until:
+            wake = !p.until || !*p.until || (*p.until)();  // a throw here leaves it waiting
+            break;
+        }
+        // Deactivation and removal stop the routines of an owner in the
+        // world; one outside it is checked here.
+        if (wake && (p.flags & Promise::kCheckOwner) && !routines_[p.slot].owner->object_->activeInHierarchy()) {
+          markRoutineDead(p.slot);
+          p.flags &= ~Promise::kAwake;
+          ++i;
+          continue;
+        }
       }
-      auto& p = h.promise();
-      bool wake = false;
-      switch (p.wait) {
-        case WaitKind::None:
-          wake = true;
-          break;
-        case WaitKind::Seconds:
-          wake = now >= p.wakeAt;
-          break;
-        case WaitKind::RealSeconds:
-          wake = unscaledNow >= p.wakeAt;
-          break;
-        case WaitKind::Frame:
-          wake = time_.frame_ >= p.wakeFrame;
-          break;
-        case WaitKind::Until:
-          wake = !p.until || p.until();
-          break;
-      }
-      if (!wake) {
-        keep(r);
-        continue;
-      }
-      // Deactivation and removal stop the routines of an owner in the world;
-      // one outside it is checked here.
-      if (routineHot_[r.slot].checkOwner && !routines_[r.slot].owner->object_->activeInHierarchy()) {
-        markRoutineDead(r.slot);
-        continue;
-      }
+      // Kept in place: written back only once some before it have gone.
+      if (w != i) awake_[w] = h;
+      ++w;
+      ++i;
+      if (!wake) continue;
       p.wait = WaitKind::None;
-      keep(r);  // until it turns out to have ended or gone to sleep
       h.resume();
+      // Still among the awake unless it ended (its wait is None then), was
+      // stopped or sleeps long. The wait was just written alone: read alone
+      // too (a wider load would wait for the store).
+      if (p.flags == Promise::kAwake &&
+          (p.wait == WaitKind::Frame || (p.wait == WaitKind::Seconds && p.wakeAt <= nearScaled))) [[likely]]
+        continue;
       if (h.done()) {
-        markRoutineDead(r.slot);
-        --w;
-      } else if (!routineCurrent(r) || !fileRoutine(r, false)) {
-        --w;
+        markRoutineDead(p.slot);
+      } else if (!(p.flags & Promise::kStopped)) {
+        if (!sleepsLong(p)) continue;
+        addSleeper(p);
       }
+      p.flags &= ~Promise::kAwake;
+      --w;
     }
     // `close` moves the routines started meanwhile up behind the kept ones.
   }

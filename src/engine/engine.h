@@ -300,33 +300,27 @@ class Engine {
   // order, the routines that may wake soon (frame and until waits, sleeps
   // ending within kNearSeconds) and is checked every phase; longer sleeps
   // wait in a heap by wake time and are not visited until they near it.
-  // `owner` is valid while the routine is not dead: stopping it
-  // (deactivation, removal, the component's end) marks it dead first, and
-  // bumps its `gen`, so every entry of it goes stale at once.
+  // Stopping a routine (deactivation, removal, the component's end) marks it
+  // dead and its promise stopped first, and bumps its `gen`, so every heap
+  // entry of it goes stale at once; its frame is freed once the awake list no
+  // longer holds it. `owner` is valid while the routine is not dead.
   struct Routine {
     Component* owner = nullptr;
     TimedRoutine::Handle handle;
-    uint64_t seq = 0;              // start order: the order they resume in
+    uint64_t seq = 0;  // start order: the order they resume in
+    uint32_t gen = 0;
     int32_t prev = -1, next = -1;  // the owner's list
     bool dead = false;
     bool inUse = false;
   };
-  struct RoutineRef {
-    TimedRoutine::Handle handle;
+  using Promise = TimedRoutine::promise_type;
+  struct Sleeper {
+    double wakeAt;
     uint64_t seq;
     uint32_t slot;
     uint32_t gen;
-  };
-  // What every visit reads, kept apart and small.
-  struct RoutineHot {
-    uint32_t gen = 0;
-    bool checkOwner = false;  // owner outside the world: its activation is not followed
-  };
-  struct Sleeper {
-    double wakeAt;
-    RoutineRef r;
     // Later is larger, for the std heap functions.
-    bool operator<(const Sleeper& o) const { return wakeAt != o.wakeAt ? wakeAt > o.wakeAt : r.seq > o.r.seq; }
+    bool operator<(const Sleeper& o) const { return wakeAt != o.wakeAt ? wakeAt > o.wakeAt : seq > o.seq; }
   };
   static constexpr double kNearSeconds = 0.1;
   struct Removal {
@@ -398,11 +392,14 @@ class Engine {
   void renumberCalls();
   void runRoutines();
   void freeDeadRoutines();
-  // Puts a suspended routine where its wait belongs; false when that is not
-  // the awake list.
-  bool fileRoutine(const RoutineRef& r, bool toAwake);
+  // A suspended routine whose wait ends later than kNearSeconds from now
+  // waits in a heap by wake time (`addSleeper`), not among the awake.
+  bool sleepsLong(const Promise& p) const {
+    return (p.wait == WaitKind::Seconds && p.wakeAt > time_.now_ + kNearSeconds) ||
+           (p.wait == WaitKind::RealSeconds && p.wakeAt > time_.unscaledNow_ + kNearSeconds);
+  }
+  void addSleeper(const Promise& p);
   void markRoutineDead(uint32_t slot);
-  bool routineCurrent(const RoutineRef& r) const { return routineHot_[r.slot].gen == r.gen; }
   void runRemovals(bool all);
   void destroyObject(SceneObject& o);
   void destroyComponent(Component& c);
@@ -411,6 +408,11 @@ class Engine {
   SceneLoadResult loadSceneFile(const std::string& name, int index);
 
   [[noreturn]] static void noEngine();
+  // Makes `e` (or none) the current engine, and its clock the routines'.
+  static void makeCurrent(Engine* e) {
+    current_ = e;
+    detail::routineClock = e ? &e->time_ : nullptr;
+  }
   friend class Runtime;
   friend class SceneObject;  // moves roots
   // The current runtime's engine, kept here for the hot accessors.
@@ -438,11 +440,10 @@ class Engine {
   size_t cancelledCalls_ = 0;         // cancelled, slot not yet freed
   uint32_t callSeq_ = 0;
   std::vector<Routine> routines_;
-  std::vector<RoutineHot> routineHot_;
   std::vector<uint32_t> freeRoutines_;
   size_t routinesInUse_ = 0;
   uint64_t routineSeq_ = 0;
-  std::vector<RoutineRef> awake_, arriving_, merged_;
+  std::vector<TimedRoutine::Handle> awake_, arriving_, merged_;
   std::vector<Sleeper> sleepScaled_, sleepReal_;
   std::vector<uint32_t> deadRoutines_;
   std::vector<Removal> removals_;

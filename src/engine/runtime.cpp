@@ -65,7 +65,7 @@ Runtime::~Runtime() {
 void Runtime::becomeCurrent() {
   gCurrent = this;
   detail::gCurrentHandles = handles_;
-  Engine::current_ = engine_;
+  Engine::makeCurrent(engine_);
 }
 
 void Runtime::restartApp(uint32_t seed) {

@@ -16,17 +16,37 @@
 #include <exception>
 #include <functional>
 
+#include "engine/time/time.h"
+
 namespace eng {
 
-enum class WaitKind { None, Seconds, RealSeconds, Frame, Until };
+enum class WaitKind : uint8_t { None, Seconds, RealSeconds, Frame, Until };
 
 class TimedRoutine {
  public:
   struct promise_type {
     WaitKind wait = WaitKind::None;
-    double wakeAt = 0;
-    uint64_t wakeFrame = 0;
-    std::function<bool()> until;
+    // The engine's bookkeeping of a started routine, kept here because the
+    // routine phase reads the promise anyway: `flags` (below) and its slot.
+    static constexpr uint8_t kStopped = 1;     // stopped; its frame is freed later
+    static constexpr uint8_t kCheckOwner = 2;  // owner outside the world: checked at each wake
+    static constexpr uint8_t kAwake = 4;       // held by the list of routines that may wake soon
+    uint8_t flags = 0;
+    uint32_t slot = 0;
+    // `wait` and `flags` as one number, for the engine's tests of the common
+    // cases (next to each other, they read as one load).
+    static constexpr uint16_t stateOf(WaitKind w, uint8_t f) {
+      return static_cast<uint16_t>(static_cast<uint16_t>(w) | static_cast<uint16_t>(f << 8));
+    }
+    uint16_t state() const { return stateOf(wait, flags); }
+    // What the current wait waits for (which one: `wait`): the time on its
+    // clock or the frame it wakes at; the condition of an until wait, which
+    // lives in its awaiter (that lasts across the suspension).
+    union {
+      double wakeAt = 0;
+      uint64_t wakeFrame;
+      const std::function<bool()>* until;
+    };
 
     TimedRoutine get_return_object() { return TimedRoutine(std::coroutine_handle<promise_type>::from_promise(*this)); }
     std::suspend_always initial_suspend() noexcept { return {}; }
@@ -65,9 +85,14 @@ class TimedRoutine {
 };
 
 namespace detail {
-double routineNow();
-double routineUnscaledNow();
-uint64_t routineFrame();
+// The current engine's clock (null when there is none), read by the waits
+// without a call; the engine keeps it with its current engine.
+inline const Time* routineClock = nullptr;
+[[noreturn]] void noRoutineClock();
+inline const Time& clock() {
+  if (!routineClock) noRoutineClock();
+  return *routineClock;
+}
 }  // namespace detail
 
 // Resume after `s` scaled seconds.
@@ -76,7 +101,7 @@ struct WaitSeconds {
   bool await_ready() const noexcept { return false; }
   void await_suspend(TimedRoutine::Handle h) const {
     h.promise().wait = WaitKind::Seconds;
-    h.promise().wakeAt = detail::routineNow() + seconds;
+    h.promise().wakeAt = detail::clock().timePrecise() + seconds;
   }
   void await_resume() const noexcept {}
 };
@@ -86,7 +111,7 @@ struct WaitRealSeconds {
   bool await_ready() const noexcept { return false; }
   void await_suspend(TimedRoutine::Handle h) const {
     h.promise().wait = WaitKind::RealSeconds;
-    h.promise().wakeAt = detail::routineUnscaledNow() + seconds;
+    h.promise().wakeAt = detail::clock().unscaledTimePrecise() + seconds;
   }
   void await_resume() const noexcept {}
 };
@@ -95,7 +120,7 @@ struct WaitFrame {
   bool await_ready() const noexcept { return false; }
   void await_suspend(TimedRoutine::Handle h) const {
     h.promise().wait = WaitKind::Frame;
-    h.promise().wakeFrame = detail::routineFrame() + 1;
+    h.promise().wakeFrame = detail::clock().frameCount() + 1;
   }
   void await_resume() const noexcept {}
 };
@@ -105,7 +130,7 @@ struct WaitUntil {
   bool await_ready() const { return false; }
   void await_suspend(TimedRoutine::Handle h) const {
     h.promise().wait = WaitKind::Until;
-    h.promise().until = cond;
+    h.promise().until = &cond;
   }
   void await_resume() const noexcept {}
 };

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/core/assert.h"
 #include "engine/core/recorder.h"
 
 using namespace eng;
@@ -144,6 +145,130 @@ TEST_F(Timing, RoutineEndsWithDeactivationAndRemoval) {
   w2.startRoutine(w2.run());
   e.remove(w2.object());
   e.runFrames(120);
+  EXPECT_EQ(e.routineCount(), 0u);
+}
+
+// Routines that note each resume as "name@frame".
+struct Hopper : ScriptComponent {
+  static void note(const std::string& name) {
+    journal().push_back(name + "@" + std::to_string(gameTime().frameCount()));
+  }
+  TimedRoutine frames(std::string name, int n) {
+    for (int k = 0; k < n; ++k) {
+      co_await waitFrame();
+      note(name);
+    }
+  }
+  TimedRoutine seconds(std::string name, float s) {
+    co_await waitSeconds(s);
+    note(name);
+  }
+  TimedRoutine realSeconds(std::string name, float s) {
+    co_await waitRealSeconds(s);
+    note(name);
+  }
+  TimedRoutine until(std::string name, const bool* flag) {
+    co_await WaitUntil{[flag] { return *flag; }};
+    note(name);
+    co_await WaitUntil{};  // no condition: the next phase
+    note(name);
+  }
+  // At its second resume stops `others` (and, with `self`, itself first),
+  // then goes on waiting frames.
+  std::vector<Component*> others;
+  bool self = false;
+  TimedRoutine stopper(std::string name) {
+    co_await waitFrame();
+    note(name);
+    co_await waitFrame();
+    note(name);
+    if (self) stopAllRoutines();
+    for (Component* c : others) c->stopAllRoutines();
+    for (;;) {
+      co_await waitFrame();
+      note(name);
+    }
+  }
+  TimedRoutine thrower() {
+    co_await waitFrame();
+    note("throw");
+    ENG_ASSERT(false, "a routine's contract error");
+  }
+  static void bind(ClassBinder<Hopper>&) {}
+};
+
+std::vector<std::string> notesAt(int frame) {
+  std::vector<std::string> out;
+  const std::string at = "@" + std::to_string(frame);
+  for (auto& s : journal())
+    if (s.size() > at.size() && s.compare(s.size() - at.size(), at.size(), at) == 0) out.push_back(s);
+  return out;
+}
+
+TEST_F(Timing, RoutinesResumeInStartOrderWhateverTheyWaitFor) {
+  classes().add<Hopper>();
+  auto& h = e.createObject("h").addComponent<Hopper>();
+  bool flag = false;
+  h.startRoutine(h.seconds("long", 0.5f));  // sleeps apart until it nears its time
+  h.startRoutine(h.frames("frames", 40));
+  h.startRoutine(h.seconds("near", 0.05f));
+  h.startRoutine(h.realSeconds("real", 0.5f));
+  h.startRoutine(h.until("until", &flag));
+  e.runFrames(29);
+  EXPECT_EQ(notesAt(3), (std::vector<std::string>{"frames@3", "near@3"}));
+  flag = true;
+  e.frame();
+  EXPECT_EQ(notesAt(30), (std::vector<std::string>{"long@30", "frames@30", "real@30", "until@30"}));
+  e.frame();
+  EXPECT_EQ(notesAt(31), (std::vector<std::string>{"frames@31", "until@31"}));
+  e.runFrames(9);
+  EXPECT_EQ(e.routineCount(), 0u);
+}
+
+TEST_F(Timing, RoutinesStoppedInTheRoutinePhaseNeverResumeAgain) {
+  classes().add<Hopper>();
+  auto& a = e.createObject("a").addComponent<Hopper>();
+  auto& b = e.createObject("b").addComponent<Hopper>();
+  auto& c = e.createObject("c").addComponent<Hopper>();
+  auto& d = e.createObject("d").addComponent<Hopper>();
+  a.startRoutine(a.frames("a", 100));  // resumed before b stops it
+  b.others = {&a, &c};
+  b.startRoutine(b.stopper("b"));
+  c.startRoutine(c.frames("c", 100));  // stopped before its turn
+  d.self = true;
+  d.startRoutine(d.stopper("d"));  // stops itself and waits on
+  e.runFrames(2);
+  EXPECT_EQ(notesAt(2), (std::vector<std::string>{"a@2", "b@2", "d@2"}));
+  EXPECT_EQ(e.routineCount(), 1u) << "only b's goes on";
+  e.runFrames(2);
+  EXPECT_EQ(notesAt(3), (std::vector<std::string>{"b@3"}));
+  EXPECT_EQ(notesAt(4), (std::vector<std::string>{"b@4"}));
+}
+
+TEST_F(Timing, RoutineThatThrowsEndsAndTheOthersGoOn) {
+  classes().add<Hopper>();
+  auto& h = e.createObject("h").addComponent<Hopper>();
+  h.startRoutine(h.thrower());
+  h.startRoutine(h.frames("after", 3));
+  {
+    ContractTrap trap;
+    EXPECT_THROW(e.frame(), ContractViolation);
+  }
+  EXPECT_EQ(notesAt(1), (std::vector<std::string>{"throw@1"})) << "the ones after it were not reached";
+  e.runFrames(3);
+  EXPECT_EQ(journal(), (std::vector<std::string>{"throw@1", "after@2", "after@3", "after@4"}));
+  EXPECT_EQ(e.routineCount(), 0u);
+}
+
+TEST_F(Timing, RoutineOfAnOwnerOutsideTheWorldEndsWhenItIsDeactivated) {
+  classes().add<Hopper>();
+  SceneObject loose("loose");
+  auto& h = loose.addComponent<Hopper>();
+  h.startRoutine(h.frames("loose", 10));
+  e.runFrames(2);
+  loose.setActive(false);
+  e.runFrames(2);
+  EXPECT_EQ(journal(), (std::vector<std::string>{"loose@1", "loose@2"}));
   EXPECT_EQ(e.routineCount(), 0u);
 }
 
