@@ -1,5 +1,6 @@
 // Loading the GamePlay scene (every class of the game registered): the whole
-// load as the game does it, the data reader's parse of the file on its own,
+// load as the game does it, the build alone (parse and objects, no world),
+// the data reader's parse of the file on its own,
 // and, as baselines, nlohmann/json's parse of the same text into its tree and
 // as a bare SAX pass that builds nothing.
 #include <benchmark/benchmark.h>
@@ -46,6 +47,20 @@ void BM_ParseGamePlay(benchmark::State& st) {
   st.counters["file_kb"] = static_cast<double>(text.size()) / 1024.0;
 }
 BENCHMARK(BM_ParseGamePlay)->Unit(benchmark::kMillisecond);
+
+// Parse and build the objects, without putting them into a world (they are
+// freed again at the end of each iteration).
+void BM_BuildGamePlay(benchmark::State& st) {
+  game::registerModules();
+  eng::Engine e;  // the services the components' fields look resources up in
+  const std::string text = sceneText("GamePlay");
+  for (auto _ : st) {
+    eng::BuiltScene b = eng::SceneBuilder::buildSceneText(text, "GamePlay.json");
+    if (!b.error.empty()) st.SkipWithError(b.error.c_str());
+    benchmark::DoNotOptimize(b.roots.data());
+  }
+}
+BENCHMARK(BM_BuildGamePlay)->Unit(benchmark::kMillisecond);
 
 void BM_ParseGamePlayNlohmannTree(benchmark::State& st) {
   const std::string text = sceneText("GamePlay");
