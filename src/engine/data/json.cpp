@@ -458,7 +458,9 @@ class Parser {
         return static_cast<unsigned char>(a.key[0]) < static_cast<unsigned char>(b.key[0]);
       return a.key < b.key;
     };
-    if (last - first <= 16) {
+    if (last - first < 2) {
+      // nothing to order (and an empty object may have no storage at all)
+    } else if (last - first <= 16) {
       for (Member* i = first + 1; i < last; ++i)
         for (Member* j = i; j > first && byKey(*j, j[-1]); --j) std::swap(*j, j[-1]);
     } else {

@@ -100,6 +100,12 @@ TEST(JsonReader, StringsObjectsAndPaths) {
   EXPECT_EQ(r.dump(), R"({"B":null,"a":{"x":["é😀","t\"ab\\\n\u0001"]},"b":2})");
   EXPECT_EQ(d.pathOf(&x[1]), "/a/x/1");
   EXPECT_EQ(d.pathOf(&r), "");
+
+  // Empty containers first of all (no storage yet for their members).
+  ASSERT_TRUE(d.parse(R"({"e": {}, "f": [], "g": [{}, []]})", 8)) << d.error;
+  EXPECT_EQ(d.root().dump(), R"({"e":{},"f":[],"g":[{},[]]})");
+  EXPECT_EQ(d.root().find("e")->size(), 0u);
+  EXPECT_TRUE(d.root().find("e")->members().empty());
 }
 
 }  // namespace
