@@ -365,28 +365,6 @@ bool step(Place& cur, const Reference& ref, size_t& i, size_t n, bool absentIsNo
   return fail("cannot take ." + m + " of " + cur.value.typeName() + " " + describe(cur.value));
 }
 
-void collectObjects(const std::vector<std::string>& path, std::vector<SceneObject*>& out) {
-  eng::Engine& e = eng::engine();
-  if (path.size() == 1) {
-    e.forEachObject([&](SceneObject& o) {
-      if (o.name() == path[0]) out.push_back(&o);
-    });
-    return;
-  }
-  for (auto& r : e.roots()) {
-    if (r->name() != path[0]) continue;
-    std::vector<SceneObject*> level{r.get()};
-    for (size_t k = 1; k < path.size(); ++k) {
-      std::vector<SceneObject*> next;
-      for (SceneObject* o : level)
-        for (size_t c = 0; c < o->childCount(); ++c)
-          if (o->child(c)->name() == path[k]) next.push_back(o->child(c));
-      level.swap(next);
-    }
-    out.insert(out.end(), level.begin(), level.end());
-  }
-}
-
 }  // namespace
 
 const ClassInfo* findClass(const std::string& name, std::string& err) {
@@ -395,12 +373,39 @@ const ClassInfo* findClass(const std::string& name, std::string& err) {
   return c;
 }
 
+namespace {
+// Follows `path` from `o` (which matched path[k - 1]) in scene order: the
+// first active match, noting the first match of any kind in `first`.
+SceneObject* firstActiveAlong(SceneObject& o, const std::vector<std::string>& path, size_t k, SceneObject*& first) {
+  if (k == path.size()) {
+    if (!first) first = &o;
+    return o.activeInHierarchy() ? &o : nullptr;
+  }
+  for (size_t c = 0; c < o.childCount(); ++c)
+    if (SceneObject* ch = o.child(c); ch->name() == path[k])
+      if (SceneObject* f = firstActiveAlong(*ch, path, k + 1, first)) return f;
+  return nullptr;
+}
+}  // namespace
+
+// Visits the matches in scene order and stops at the first active one (an
+// `until` asks this every frame).
 SceneObject* findObject(const std::vector<std::string>& path) {
-  std::vector<SceneObject*> all;
-  collectObjects(path, all);
-  for (SceneObject* o : all)
-    if (o->activeInHierarchy()) return o;
-  return all.empty() ? nullptr : all.front();
+  SceneObject* first = nullptr;
+  if (path.empty()) return nullptr;
+  if (path.size() == 1) {
+    SceneObject* active = nullptr;
+    eng::engine().forEachObject([&](SceneObject& o) {
+      if (active || o.name() != path[0]) return;
+      if (!first) first = &o;
+      if (o.activeInHierarchy()) active = &o;
+    });
+    return active ? active : first;
+  }
+  for (auto& r : eng::engine().roots())
+    if (r->name() == path[0])
+      if (SceneObject* f = firstActiveAlong(*r, path, 1, first)) return f;
+  return first;
 }
 
 bool resolve(const Reference& ref, Place& out, std::string& err, bool absentIsNone) {

@@ -172,7 +172,9 @@ void ScriptedInput::poll(InputState& state) {
   state.mousePosition = mousePosition_;
   state.acceleration = acceleration_;
   state.direction = direction_;
-  // Each name at most once per frame; repeats stay queued, in order.
+  // Each name at most once per frame; repeats stay queued, in order. (An
+  // empty deque still allocates: most frames queue nothing.)
+  if (actions_.empty()) return;
   std::deque<std::string> later;
   for (std::string& a : actions_) {
     bool seen = false;
