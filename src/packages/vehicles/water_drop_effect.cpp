@@ -11,7 +11,10 @@ void WaterDropEffect::postProcess(eng::RenderTexture& source, eng::RenderTexture
     eng::blit(source, destination);
     return;
   }
-  drawn_ = *material;
+  if (drawnFrom_ != material) {
+    drawn_ = *material;
+    drawnFrom_ = material;
+  }
   const float scroll = std::fmod(eng::gameTime().time() * speed, 1.0f);
   drawn_.textureOffsets["_DropTex"] = eng::Vec2(0, scroll);
   drawn_.floats["_Distortion"] = distortion;

@@ -24,6 +24,9 @@ class WaterDropEffect : public eng::ScriptComponent {
 
  private:
   eng::Material drawn_;  // the material copy with this frame's scroll
+  // What drawn_ was copied from: a material asset never changes, so the copy
+  // is made again only when the field names another one.
+  std::shared_ptr<const eng::Material> drawnFrom_;
 };
 
 }  // namespace vehicles

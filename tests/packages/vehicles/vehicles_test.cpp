@@ -3,12 +3,14 @@
 #include "engine/engine.h"
 #include "engine/input/input.h"
 #include "engine/physics/physics.h"
+#include "engine/render/render.h"
+#include "modules/modules.h"
 #include "packages/vehicles/drive_controls.h"
 #include "packages/vehicles/follow_camera.h"
 #include "packages/vehicles/steering_settings.h"
 #include "packages/vehicles/traffic_car.h"
-#include "modules/modules.h"
 #include "packages/vehicles/vehicle_controller.h"
+#include "packages/vehicles/water_drop_effect.h"
 
 using namespace vehicles;
 
@@ -157,6 +159,46 @@ TEST_F(VehiclesTest, FollowCameraTrailsTheCarUntilSwitchedOff) {
   in().setAxis("Vertical", 1);
   e.runFrames(120);
   EXPECT_EQ(cam.position(), stay);
+}
+
+// The drops draw through the material the field names now, with this frame's
+// scroll and distortion; switching the material switches every property.
+TEST_F(VehiclesTest, WaterDropsDrawThroughTheCurrentMaterialWithTheScroll) {
+  eng::RenderService& render = eng::installRender(e);
+  eng::SceneObject& cam = e.createObject("Main Camera");
+  cam.setTag("MainCamera");
+  cam.addComponent<eng::Camera>();
+  WaterDropEffect& drops = cam.addComponent<WaterDropEffect>();
+  auto rain = std::make_shared<eng::Material>();
+  rain->name = "Rain";
+  rain->colors["_Tint"] = eng::Rgba{0, 0, 1, 1};
+  auto mist = std::make_shared<eng::Material>();
+  mist->name = "Mist";
+  mist->floats["_Fog"] = 3;
+  drops.material = rain;
+  drops.speed = 0.5f;
+  drops.distortion = 0.25f;
+  for (int i = 0; i < 3; ++i) e.frame();
+  auto drawn = [&]() -> const eng::Material& {
+    EXPECT_EQ(render.blits().size(), 1u);
+    return render.blits().back().material;
+  };
+  EXPECT_EQ(drawn().name, "Rain");
+  EXPECT_EQ(drawn().colors.count("_Tint"), 1u);
+  EXPECT_FLOAT_EQ(drawn().floats.at("_Distortion"), 0.25f);
+  EXPECT_FLOAT_EQ(drawn().textureOffsets.at("_DropTex").y, std::fmod(eng::gameTime().time() * 0.5f, 1.0f));
+
+  drops.material = mist;
+  drops.distortion = 0.75f;
+  e.frame();
+  EXPECT_EQ(drawn().name, "Mist");
+  EXPECT_EQ(drawn().colors.count("_Tint"), 0u) << "nothing of the last material is left";
+  EXPECT_FLOAT_EQ(drawn().floats.at("_Fog"), 3);
+  EXPECT_FLOAT_EQ(drawn().floats.at("_Distortion"), 0.75f);
+
+  drops.material = nullptr;
+  e.frame();
+  EXPECT_FALSE(render.blits().back().throughMaterial) << "without a material the image passes through";
 }
 
 }  // namespace
