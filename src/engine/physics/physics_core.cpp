@@ -101,15 +101,45 @@ namespace {
 bool sameBits(const btVector3& a, const btVector3& b) {
   return sameBits(a.x(), b.x()) && sameBits(a.y(), b.y()) && sameBits(a.z(), b.z());
 }
+bool sameBits(Quat a, Quat b) {
+  return sameBits(a.x, b.x) && sameBits(a.y, b.y) && sameBits(a.z, b.z) && sameBits(a.w, b.w);
+}
 bool sameBits(const btMatrix3x3& a, const btMatrix3x3& b) {
   return sameBits(a[0], b[0]) && sameBits(a[1], b[1]) && sameBits(a[2], b[2]);
 }
 
 }  // namespace
 
-void DynamicsWorld::predict(btRigidBody& b, btScalar dt, btTransform& out) {
+BodyRec* DynamicsWorld::recordOf(const btRigidBody& b) {
   auto* owner = static_cast<BulletOwner*>(b.getUserPointer());
-  BodyRec* rec = owner && owner->body && owner->body->body.get() == &b ? owner->body : nullptr;
+  return owner && owner->body && owner->body->body.get() == &b ? owner->body : nullptr;
+}
+
+void DynamicsWorld::damp(btRigidBody& b, btScalar dt) {
+  BodyRec* rec = recordOf(b);
+  if (!rec) {
+    b.applyDamping(dt);
+    return;
+  }
+  // Bullet's damping: each velocity times (1 - damping)^dt; the engine's
+  // bodies never use its "additional damping". The powers are worked out
+  // again only when the damping or the step changes.
+  auto& d = rec->damping;
+  const btScalar lin = b.getLinearDamping(), ang = b.getAngularDamping();
+  if (!d.valid || !sameBits(d.linear, lin) || !sameBits(d.angular, ang) || !sameBits(d.dt, dt)) {
+    d.linear = lin;
+    d.angular = ang;
+    d.dt = dt;
+    d.linearFactor = std::pow(btScalar(1) - lin, dt);
+    d.angularFactor = std::pow(btScalar(1) - ang, dt);
+    d.valid = true;
+  }
+  b.setLinearVelocity(b.getLinearVelocity() * d.linearFactor);
+  b.setAngularVelocity(b.getAngularVelocity() * d.angularFactor);
+}
+
+void DynamicsWorld::predict(btRigidBody& b, btScalar dt, btTransform& out) {
+  BodyRec* rec = recordOf(b);
   const btTransform& from = b.getWorldTransform();
   if (rec && reuseTurns_) {
     auto& turn = rec->turn;
@@ -140,7 +170,7 @@ void DynamicsWorld::predictUnconstraintMotion(btScalar dt) {
     btRigidBody* b = m_nonStaticRigidBodies[i];
     if (b->isStaticOrKinematicObject()) continue;
     // Velocities are integrated by the solver, not here.
-    b->applyDamping(dt);
+    damp(*b, dt);
     predict(*b, dt, b->getInterpolationWorldTransform());
   }
 }
@@ -536,13 +566,27 @@ void PhysicsCore::writeBack() {
     const btTransform& t = b.body->getWorldTransform();
     if (b.isKinematic ? !move : t == b.lastBt) continue;
     const Vec3 p = fromBt(t.getOrigin());
-    const Quat q = fromBt(t.getRotation());
+    // A body that did not turn (a unit that cannot) gets the rotation its
+    // basis gave last time, not converted again.
+    auto& given = b.given;
+    const bool turned = !given.valid || !sameBits(t.getBasis(), given.basis);
+    if (turned) {
+      given.basis = t.getBasis();
+      given.rot = fromBt(t.getRotation());
+      given.valid = true;
+      given.set = false;
+    }
+    const Quat q = given.rot;
     if (!finite(p) || !finite(q)) continue;  // never seen; keep the object as it was
     SceneObject& o = b.rb->object();
+    // Setting that rotation again on a root object that still has what it
+    // made of it last time would leave the object as it is.
+    const bool sameRotation = given.set && !o.parent() && sameBits(o.rotation(), given.made);
     o.setPosition(p);
-    o.setRotation(q);
+    if (!sameRotation) o.setRotation(q);
+    given.set = true;
     b.lastPos = o.position();
-    b.lastRot = o.rotation();
+    b.lastRot = given.made = o.rotation();
     b.lastBt = t;
   }
 }

@@ -1,8 +1,9 @@
 // The engine's own pieces of Bullet give Bullet's results bit for bit: the
 // same bodies stepped side by side in both worlds end in the same poses and
-// velocities. The world's integration, whether bodies turn, cannot turn, were
-// turned by code, rest on a box, fall or are kinematic; the contact pass of
-// two one-part compounds, whether they meet, press, part or are not one part.
+// velocities. The world's damping and integration, whether bodies turn,
+// cannot turn, were turned by code, rest on a box, fall or are kinematic;
+// the contact pass of two one-part compounds, whether they meet, press, part
+// or are not one part.
 
 #include <gtest/gtest.h>
 

@@ -98,6 +98,18 @@ struct BodyRec {
   std::optional<Vec3> movePos;
   std::optional<Quat> moveRot;
   VehicleRec* vehicle = nullptr;
+  // The rotation last given back to the object, from this basis of the
+  // body; `set`: the object was given it and `made` its rotation of it.
+  struct {
+    bool valid = false, set = false;
+    btMatrix3x3 basis;
+    Quat rot, made;
+  } given;
+  // Bullet's damping factors for these dampings and step.
+  struct {
+    bool valid = false;
+    float linear = 0, angular = 0, dt = 0, linearFactor = 1, angularFactor = 1;
+  } damping;
   // The last turn Bullet's integration made: from this basis, at this
   // angular velocity and step, to that basis (see DynamicsWorld).
   struct {
@@ -165,6 +177,9 @@ class DynamicsWorld : public btDiscreteDynamicsWorld {
   bool continuous(const btRigidBody& b) const {
     return getDispatchInfo().m_useContinuous && b.getCcdSquareMotionThreshold() != 0;
   }
+  static BodyRec* recordOf(const btRigidBody& b);
+  // btRigidBody::applyDamping, with the factors kept in the body's record.
+  static void damp(btRigidBody& b, btScalar dt);
   // btRigidBody::predictIntegratedTransform, the turn taken from the body's
   // record when it repeats.
   void predict(btRigidBody& b, btScalar dt, btTransform& out);
