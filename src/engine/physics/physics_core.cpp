@@ -1169,20 +1169,39 @@ void PhysicsCore::dispatch() {
   events.insert(events.end(), stayed.begin(), stayed.end());
 
   std::vector<Ref<Component>>& receivers = stepReceivers;
+  const Engine& eng = Engine::current();
+  // Only classes with one of these hooks can hear them (the others' are
+  // no-ops).
+  auto hears = [](const Component& c) { return (c.classInfo().hooks & kHookPhysicsEvents) != 0; };
+  auto anyHearer = [&](const SceneObject& o) {
+    for (size_t k = 0; k < o.componentCount(); ++k)
+      if (hears(*o.componentAt(k))) return true;
+    return false;
+  };
   auto deliver = [&](const Ref<Collider>& selfRef, const Ref<SceneObject>& bodyObj, const Ref<Collider>& otherRef,
                      EventKind kind) {
     Collider* self = selfRef.get();
     if (!self) return;
+    SceneObject& so = self->object();
+    SceneObject* bo = bodyObj.get();
+    // Most colliders have no component that hears these hooks on their
+    // objects: an answer kept until the scene's structure changes.
+    if (ColliderRec* rec = self->rec_) {
+      auto& h = rec->hearers;
+      if (h.structure != eng.structureVersion() || h.bodyObject != bo) {
+        h.structure = eng.structureVersion();
+        h.bodyObject = bo;
+        h.any = anyHearer(so) || (bo && bo != &so && anyHearer(*bo));
+      }
+      if (!h.any) return;
+    }
     receivers.clear();
-    // Only classes with one of these hooks can hear them (the others' are
-    // no-ops).
     auto take = [&](SceneObject& o) {
       for (size_t k = 0; k < o.componentCount(); ++k)
-        if (Component* c = o.componentAt(k); c->classInfo().hooks & kHookPhysicsEvents) receivers.emplace_back(c);
+        if (Component* c = o.componentAt(k); hears(*c)) receivers.emplace_back(c);
     };
-    SceneObject& so = self->object();
     take(so);
-    if (SceneObject* bo = bodyObj.get(); bo && bo != &so) take(*bo);
+    if (bo && bo != &so) take(*bo);
     for (const Ref<Component>& r : receivers) {
       Component* c = r.get();
       Collider* other = otherRef.get();

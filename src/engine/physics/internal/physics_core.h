@@ -73,6 +73,13 @@ struct ColliderRec {
   Quat lastObjRot;
   btTransform lastBodyPose;
   int lastLayer = 0;
+  // Whether a component on its object (or its body's) hears contact and
+  // zone hooks, as of this scene structure and body object.
+  struct {
+    uint64_t structure = 0;
+    const SceneObject* bodyObject = nullptr;
+    bool any = false;
+  } hearers;
 };
 
 struct BodyRec {
