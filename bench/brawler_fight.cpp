@@ -14,14 +14,21 @@
 // Run it pinned to one core so that the figures compare:
 //   taskset -c 5 build/bench/bench_brawler_fight
 // The context line "cpus" says where it ran ("pinned" or "NOT pinned").
+//
+// Switches for looking into the fight (environment variables set to 1):
+//   DUMP=1    prints every unit's final pose to the bit (%a), so that a change
+//             meant to leave the simulation as it is can be checked to do so;
+//   EE0=1     enemies do not collide with each other;
+//   NOAI=1    enemies stand still;
+//   CENTER=1  enemy capsules centred on their objects (no offset part).
 
 #include <benchmark/benchmark.h>
 #include <sched.h>
 
-#include <string>
-
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+
 #include "engine/engine.h"
 #include "engine/physics/physics.h"
 #include "modules/modules.h"
@@ -29,12 +36,13 @@
 #include "packages/brawler/health.h"
 #include "packages/brawler/input_manager.h"
 #include "packages/brawler/unit.h"
-static bool knob(const char* n) {
-  const char* v = getenv(n);
-  return v && *v == '1';
-}
 
 namespace {
+
+bool knob(const char* n) {
+  const char* v = std::getenv(n);
+  return v && *v == '1';
+}
 
 constexpr int kFrames = 3600;  // 60 s at 60 frames per second
 constexpr int32_t kPlayerHealth = 2000000000;
@@ -76,10 +84,15 @@ void BM_Fight(benchmark::State& state) {
     state.ResumeTiming();
     e->runFrames(kFrames);
     if (knob("DUMP")) {
-      for (auto* o : e->findAllWithTag("Enemy"))
-        std::printf("%s %.2f %.2f %.2f st=%d\n", o->name().c_str(), o->position().x, o->position().y, o->position().z,
-                    (int)o->getComponent<brawler::UnitState>()->currentState);
-      std::printf("player %.2f %.2f %.2f\n", p->position().x, p->position().y, p->position().z);
+      auto dump = [](const char* name, const eng::SceneObject& o) {
+        const eng::Vec3 p = o.position();
+        const eng::Quat q = o.rotation();
+        const auto* st = o.getComponent<brawler::UnitState>();
+        std::printf("%s %a %a %a  %a %a %a %a  state %d\n", name, p.x, p.y, p.z, q.x, q.y, q.z, q.w,
+                    st ? static_cast<int>(st->currentState) : -1);
+      };
+      for (auto* o : e->findAllWithTag("Enemy")) dump(o->name().c_str(), *o);
+      dump("player", *p);
     }
     state.PauseTiming();
     hits += static_cast<double>(kPlayerHealth - h->currentHealth) / kThugDamage;

@@ -19,6 +19,17 @@ namespace eng::detail {
 
 namespace capsule_box {
 
+inline bool isIdentity(const btMatrix3x3& m) {
+  return m[0] == btVector3(1, 0, 0) && m[1] == btVector3(0, 1, 0) && m[2] == btVector3(0, 0, 1);
+}
+
+// a * b; for a part only set off from its body (b turns nothing) the basis
+// is a's, not a matrix product of it with the identity.
+inline btTransform shifted(const btTransform& a, const btTransform& b) {
+  if (!isIdentity(b.getBasis())) return a * b;
+  return btTransform(a.getBasis(), a(b.getOrigin()));
+}
+
 // The capsule behind a wrapper and its world pose: the shape itself, or the
 // one part of a compound (a unit's capsule offset to stand on its feet).
 inline bool capsuleOf(const btCollisionObjectWrapper* w, const btCapsuleShape*& cap, btTransform& pose) {
@@ -32,7 +43,7 @@ inline bool capsuleOf(const btCollisionObjectWrapper* w, const btCapsuleShape*& 
   const auto* c = static_cast<const btCompoundShape*>(s);
   if (c->getNumChildShapes() != 1 || c->getChildShape(0)->getShapeType() != CAPSULE_SHAPE_PROXYTYPE) return false;
   cap = static_cast<const btCapsuleShape*>(c->getChildShape(0));
-  pose = w->getWorldTransform() * c->getChildTransform(0);
+  pose = shifted(w->getWorldTransform(), c->getChildTransform(0));
   return true;
 }
 
@@ -127,10 +138,20 @@ inline void capsule_box::CapsuleBoxAlgorithm::processCollision(const btCollision
   const btTransform& boxT = boxW->getWorldTransform();
   const btScalar reach = manifold_->getContactBreakingThreshold() + out->m_closestPointDistanceThreshold;
 
-  const btTransform toBox = boxT.inverseTimes(capT);
   btVector3 axis(0, 0, 0);
   axis[cap->getUpAxis()] = cap->getHalfHeight();
-  const btVector3 a = toBox(-axis), b = toBox(axis);
+  btVector3 a, b;
+  if (isIdentity(boxT.getBasis())) {
+    // A box that is not turned (a floor): its frame is the world's, moved.
+    const btVector3 c = capT.getOrigin() - boxT.getOrigin();
+    const btVector3 u = capT.getBasis() * axis;
+    a = c - u;
+    b = c + u;
+  } else {
+    const btTransform toBox = boxT.inverseTimes(capT);
+    a = toBox(-axis);
+    b = toBox(axis);
+  }
   const btVector3& half = box->getHalfExtentsWithoutMargin();
   const float pa[3] = {a.x(), a.y(), a.z()}, pb[3] = {b.x(), b.y(), b.z()}, h[3] = {half.x(), half.y(), half.z()};
   const btVector3 p = a + (b - a) * capsule_box::closestT(pa, pb, h);
