@@ -1126,9 +1126,14 @@ void PhysicsCore::dispatch() {
   // A solid pair whose manifold emptied for a moment (a wheel bouncing on
   // the obstacle, the solver pushing the bodies apart by a hair) lingers for
   // a few steps before it ends, so pressing on does not begin it again.
-  size_t kept = stepPairs.size();
+  // Both lists are sorted: one walk finds the pairs of the last step that
+  // this one lacks.
+  const size_t kept = stepPairs.size();
+  size_t at = 0;
   for (const PairKey& k : pairs) {
-    if (k.trigger || std::binary_search(stepPairs.begin(), stepPairs.begin() + kept, k)) continue;
+    if (k.trigger) continue;
+    while (at < kept && stepPairs[at] < k) ++at;
+    if (at < kept && stepPairs[at] == k) continue;
     int& missed = lingering[k];
     if (++missed <= kContactGraceSteps) stepPairs.push_back(k);
   }
@@ -1165,8 +1170,6 @@ void PhysicsCore::dispatch() {
     }
   }
   pairs.swap(stepPairs);
-  events.insert(events.end(), began.begin(), began.end());
-  events.insert(events.end(), stayed.begin(), stayed.end());
 
   std::vector<Ref<Component>>& receivers = stepReceivers;
   const Engine& eng = Engine::current();
@@ -1223,10 +1226,12 @@ void PhysicsCore::dispatch() {
       }
     }
   };
-  for (const PhysicsEvent& e : events) {
-    deliver(e.a, e.aBody, e.b, e.kind);
-    deliver(e.b, e.bBody, e.a, e.kind);
-  }
+  // Exits first, then beginnings, then stays.
+  for (const std::vector<PhysicsEvent>* list : {&events, &began, &stayed})
+    for (const PhysicsEvent& e : *list) {
+      deliver(e.a, e.aBody, e.b, e.kind);
+      deliver(e.b, e.bBody, e.a, e.kind);
+    }
 }
 
 }  // namespace eng::detail
