@@ -1,6 +1,11 @@
 // Physics costs: one step of a busy scene (500 bodies kept moving over 100
 // triggers, hooks delivered), the step of a still static scene, and a ray
 // cast and a sphere overlap against 1,000 colliders.
+//
+// The step and its raw-Bullet baseline compare best run alternately, several
+// times, on one core; take the medians:
+//   taskset -c N build/bench/bench_physics --benchmark_filter=500 \
+//     --benchmark_repetitions=10 --benchmark_enable_random_interleaving=true
 #include <benchmark/benchmark.h>
 
 #include <chrono>
