@@ -381,73 +381,66 @@ class Parser {
     return true;
   }
 
+  // After an element or member: a ',' (more follow) or the closing bracket.
+  bool next(char close, const char* what, bool& more) {
+    skipSpace();
+    if (p_ < end_ && (*p_ == ',' || *p_ == close)) {
+      more = *p_++ == ',';
+      skipSpace();
+      return true;
+    }
+    return expected(what);
+  }
+
+  // Moves what a closed array or object left on its stack into the arena.
+  template <class T>
+  const T* keep(std::vector<T>& stack, size_t mark, size_t n) {
+    T* items = nullptr;
+    if (n) {
+      items = static_cast<T*>(alloc(n * sizeof(T), alignof(T)));
+      std::memcpy(static_cast<void*>(items), stack.data() + mark, n * sizeof(T));
+    }
+    stack.resize(mark);
+    --depth_;
+    return items;
+  }
+
   bool array(Value& out) {
     if (!enter()) return false;
     const size_t mark = values_.size();
-    if (p_ < end_ && *p_ == ']') {
-      ++p_;
-    } else {
-      for (;;) {
-        Value v;
-        if (!value(v)) return false;
-        values_.push_back(v);
-        skipSpace();
-        if (p_ < end_ && *p_ == ',') {
-          ++p_;
-          skipSpace();
-          continue;
-        }
-        if (p_ < end_ && *p_ == ']') {
-          ++p_;
-          break;
-        }
-        return expected("',' or ']'");
-      }
+    bool more = p_ >= end_ || *p_ != ']';
+    if (!more) ++p_;
+    while (more) {
+      Value v;
+      if (!value(v)) return false;
+      values_.push_back(v);
+      if (!next(']', "',' or ']'", more)) return false;
     }
     const size_t n = values_.size() - mark;
-    Value* items = nullptr;
-    if (n) {
-      items = static_cast<Value*>(alloc(n * sizeof(Value), alignof(Value)));
-      std::memcpy(static_cast<void*>(items), values_.data() + mark, n * sizeof(Value));
-    }
-    values_.resize(mark);
     out.type_ = Type::Array;
     out.size_ = static_cast<uint32_t>(n);
-    out.a_ = items;
-    --depth_;
+    out.a_ = keep(values_, mark, n);
     return true;
   }
 
   bool object(Value& out) {
     if (!enter()) return false;
     const size_t mark = members_.size();
-    if (p_ < end_ && *p_ == '}') {
+    bool more = p_ >= end_ || *p_ != '}';
+    if (!more) ++p_;
+    while (more) {
+      if (p_ >= end_ || *p_ != '"') return expected("a key in quotes");
+      Member m;
+      Value key;
+      if (!string(key)) return false;
+      m.key = key.str();
+      skipSpace();
+      if (p_ >= end_ || *p_ != ':') return expected("':' after the key");
       ++p_;
-    } else {
-      for (;;) {
-        if (p_ >= end_ || *p_ != '"') return expected("a key in quotes");
-        Member m;
-        Value key;
-        if (!string(key)) return false;
-        m.key = key.str();
-        skipSpace();
-        if (p_ >= end_ || *p_ != ':') return expected("':' after the key");
-        ++p_;
-        skipSpace();
-        if (!value(m.value)) return false;
-        members_.push_back(m);
-        skipSpace();
-        if (p_ < end_ && *p_ == ',') {
-          ++p_;
-          skipSpace();
-          continue;
-        }
-        if (p_ < end_ && *p_ == '}') {
-          ++p_;
-          break;
-        }
-        return expected("',' or '}'");
-      }
+      skipSpace();
+      if (!value(m.value)) return false;
+      members_.push_back(m);
+      if (!next('}', "',' or '}'", more)) return false;
     }
     Member* first = members_.data() + mark;
     Member* last = members_.data() + members_.size();
@@ -472,16 +465,9 @@ class Parser {
       *kept++ = *i;
     }
     const size_t n = static_cast<size_t>(kept - first);
-    Member* items = nullptr;
-    if (n) {
-      items = static_cast<Member*>(alloc(n * sizeof(Member), alignof(Member)));
-      std::memcpy(static_cast<void*>(items), first, n * sizeof(Member));
-    }
-    members_.resize(mark);
     out.type_ = Type::Object;
     out.size_ = static_cast<uint32_t>(n);
-    out.m_ = items;
-    --depth_;
+    out.m_ = keep(members_, mark, n);
     return true;
   }
 
