@@ -138,6 +138,38 @@ void BM_DelayedCallsFiring(benchmark::State& st) {
 }
 BENCHMARK(BM_DelayedCallsFiring)->Arg(1)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
+// The same with a period of its own for each of the 100 components (from P
+// to 2P, P set for about `due` calls per frame): calls come due out of the
+// order they were scheduled in, so the queue sorts them (the figure above
+// has every call scheduled after the ones before it).
+void BM_DelayedCallsMixedDelays(benchmark::State& st) {
+  const int due = static_cast<int>(st.range(0));
+  Engine e;
+  classes().add<Pinger>("Pinger");
+  std::vector<Pinger*> pingers;
+  const double dt = e.frameDuration();
+  // Calls per frame: sum over the pending ones of dt / period, about
+  // kPending * ln 2 * dt / P.
+  const double p = kPending * 0.6931 * dt / due;
+  for (int i = 0; i < kPingers; ++i) {
+    pingers.push_back(&e.createObject("p").addComponent<Pinger>());
+    pingers.back()->period = static_cast<float>(p * (1 + static_cast<double>(i) / kPingers));
+  }
+  for (int i = 0; i < kPending; ++i)
+    pingers[i % kPingers]->scheduleCall("Ping", static_cast<float>(dt * (i / due + 0.5)));
+  e.runFrames(static_cast<int>(4 * p / dt) + 1);  // settle into the steady state
+  int64_t before = 0;
+  for (Pinger* q : pingers) before += q->fired;
+  for (auto _ : st) e.frame();
+  int64_t fired = -before;
+  for (Pinger* q : pingers) fired += q->fired;
+  st.counters["pending"] = static_cast<double>(e.pendingCallCount());
+  st.counters["fired_per_frame"] = static_cast<double>(fired) / static_cast<double>(st.iterations());
+  st.counters["ns_per_call"] =
+      benchmark::Counter(static_cast<double>(fired), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_DelayedCallsMixedDelays)->Arg(1)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
 // Routines that wake every frame, by a frame wait or a seconds wait; the
 // baseline resumes the very same coroutines in a bare loop.
 struct Looper : ScriptComponent {

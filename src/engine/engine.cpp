@@ -54,7 +54,7 @@ Engine::~Engine() {
   for (auto& k : calls_)
     if (Component* c = k.target.get()) c->firstCall_ = -1;
   calls_.clear();
-  callHeap_.clear();
+  callQueue_.clear();
   for (auto& s : services_) s.service->reset();
   services_.clear();
   setStoreErrorSink(nullptr);
@@ -296,6 +296,8 @@ void Engine::placeInList(FrameList& l, Component& c) {
 }
 
 void Engine::updateLists() {
+  // Most frames: nothing queued and too few holes to sweep.
+  if (listQueue_.empty() && tickList_.holes + lateList_.holes + physicsList_.holes <= kListHolesKept) return;
   if (!listQueue_.empty()) {
     listBatch_.swap(listQueue_);
     // Moved ones leave their old places first, so every list stays in order
@@ -314,7 +316,7 @@ void Engine::updateLists() {
     listBatch_.clear();
   }
   for (FrameList* l : {&tickList_, &lateList_, &physicsList_})
-    if (l->holes > 64 && l->holes * 2 > l->items.size()) compactList(*l);
+    if (l->holes > kListHolesKept && l->holes * 2 > l->items.size()) compactList(*l);
 }
 
 void Engine::runStarted() {
@@ -377,65 +379,93 @@ void Engine::scheduleCall(Component& c, const std::string& op, float delay, floa
   if (c.firstCall_ >= 0) calls_[c.firstCall_].prev = static_cast<int32_t>(slot);
   c.firstCall_ = static_cast<int32_t>(slot);
   ++liveCalls_;
-  callHeap_.push({std::bit_cast<uint64_t>(due), k.seq, slot});
+  callQueue_.push(CallEntry::make(due, k.seq, slot));
 }
 
 void Engine::CallHeap::push(const CallEntry& e) {
-  size_t i = v_.size();
   v_.push_back(e);
+  size_t i = size() - 1;
   const auto key = e.key();
   while (i > 0) {
     const size_t parent = (i - 1) / 4;
-    if (v_[parent].key() <= key) break;
-    v_[i] = v_[parent];
+    if (at(parent).key() <= key) break;
+    at(i) = at(parent);
     i = parent;
   }
-  v_[i] = e;
+  at(i) = e;
 }
 
 Engine::CallEntry Engine::CallHeap::pop() {
-  const CallEntry out = v_.front();
-  v_.front() = v_.back();
+  const CallEntry out = top();
+  const CallEntry last = v_.back();
   v_.pop_back();
-  if (!v_.empty()) siftDown(0);
+  const size_t n = size();
+  if (n == 0) return out;
+  // The hole at the top goes down along the smallest children to the
+  // bottom, and the last entry (which mostly belongs near the bottom) goes
+  // up from there: fewer comparisons than sifting it down from the top.
+  size_t i = 0;
+  for (;;) {
+    const size_t first = 4 * i + 1;
+    size_t best;
+    if (first + 4 <= n) {
+      const CallEntry* c = &at(first);
+      const auto k0 = c[0].key(), k1 = c[1].key(), k2 = c[2].key(), k3 = c[3].key();
+      // Without branches: which child is smallest is anyone's guess.
+      const size_t b1 = k1 < k0, b3 = k3 < k2;
+      const auto m01 = b1 ? k1 : k0, m23 = b3 ? k3 : k2;
+      const size_t i01 = b1, i23 = 2 + b3;
+      const size_t pick = 0 - static_cast<size_t>(m23 < m01);  // all ones or zero
+      best = first + (i01 ^ ((i01 ^ i23) & pick));
+    } else if (first < n) {
+      best = first;
+      for (size_t k = first + 1; k < n; ++k)
+        if (at(k).key() < at(best).key()) best = k;
+    } else {
+      break;
+    }
+    at(i) = at(best);
+    i = best;
+  }
+  const auto key = last.key();
+  while (i > 0) {
+    const size_t parent = (i - 1) / 4;
+    if (at(parent).key() <= key) break;
+    at(i) = at(parent);
+    i = parent;
+  }
+  at(i) = last;
   return out;
-}
-
-std::vector<Engine::CallEntry>& Engine::CallHeap::sortedEntries() {
-  std::sort(v_.begin(), v_.end(), [](const CallEntry& a, const CallEntry& b) { return a.key() < b.key(); });
-  return v_;
 }
 
 void Engine::renumberCalls() {
   // Between batches (no call is held outside the heap), so renumbering in
   // order keeps every (due, seq) order as it was.
   uint32_t n = 0;
-  for (CallEntry& e : callHeap_.sortedEntries()) calls_[e.slot].seq = e.seq = n++;
+  callQueue_.forEachInOrder([&](CallEntry& e) {
+    calls_[e.slot()].seq = n;
+    e = CallEntry::make(e.due(), n++, e.slot());
+  });
   callSeq_ = n;
 }
 
 void Engine::CallHeap::siftDown(size_t i) {
-  const size_t n = v_.size();
+  const size_t n = size();
   if (i >= n) return;
-  const CallEntry e = v_[i];
+  const CallEntry e = at(i);
   const auto key = e.key();
   for (;;) {
     const size_t first = 4 * i + 1;
     if (first >= n) break;
     size_t best = first;
-    auto bestKey = v_[first].key();
     const size_t last = std::min(first + 4, n);
-    for (size_t c = first + 1; c < last; ++c) {
-      const auto k = v_[c].key();
-      const bool smaller = k < bestKey;
-      best = smaller ? c : best;
-      bestKey = smaller ? k : bestKey;
-    }
-    if (key <= bestKey) break;
-    v_[i] = v_[best];
+    for (size_t c = first + 1; c < last; ++c)
+      if (at(c).key() < at(best).key()) best = c;
+    if (key <= at(best).key()) break;
+    at(i) = at(best);
     i = best;
   }
-  v_[i] = e;
+  at(i) = e;
 }
 
 uint32_t Engine::newCallSlot() {
@@ -502,9 +532,9 @@ void Engine::compactCalls() {
   // Cancelled calls wait in the heap for their due time; when they outnumber
   // the live ones, sweep them out so cancel-and-reschedule cannot grow it.
   if (cancelledCalls_ < 64 || cancelledCalls_ < liveCalls_) return;
-  callHeap_.eraseIf([&](const CallEntry& e) {
-    if (!calls_[e.slot].cancelled) return false;
-    freeCallSlot(e.slot);
+  callQueue_.eraseIf([&](const CallEntry& e) {
+    if (!calls_[e.slot()].cancelled) return false;
+    freeCallSlot(e.slot());
     return true;
   });
 }
@@ -521,11 +551,11 @@ void Engine::runCalls() {
   if (callSeq_ >= (1u << 31)) renumberCalls();
   // Most frames nothing is due: one look at the earliest.
   const double now = time_.now_ + kTimeSlack;
-  if (callHeap_.empty() || callHeap_.top().due() > now) return;
+  if (callQueue_.empty() || callQueue_.top().due() > now) return;
   // Take out everything due now, in (due, seq) order; calls these calls
   // schedule or repeat wait for the next frame at the earliest.
   callBatch_.clear();
-  while (!callHeap_.empty() && callHeap_.top().due() <= now) callBatch_.push_back(callHeap_.pop());
+  while (!callQueue_.empty() && callQueue_.top().due() <= now) callBatch_.push_back(callQueue_.pop());
   PhaseScope phase(*this, FramePhase::Calls);
   // A call that throws (a caught contract error in a test) leaves the rest of
   // the batch pending, as if the frame had stopped before them.
@@ -534,30 +564,35 @@ void Engine::runCalls() {
     Engine& e;
     size_t& i;
     ~Requeue() {
-      for (; i < e.callBatch_.size(); ++i) e.callHeap_.push(e.callBatch_[i]);
+      for (; i < e.callBatch_.size(); ++i) e.callQueue_.push(e.callBatch_[i]);
       e.callBatch_.clear();
     }
   } requeue{*this, i};
   for (; i < callBatch_.size();) {
     const CallEntry entry = callBatch_[i++];
-    Call& k = calls_[entry.slot];
+    const uint32_t slot = entry.slot();
+    Call& k = calls_[slot];
     Component* c = k.target.get();
     if (k.cancelled || !c) {  // cancelled by an earlier call, or its component is gone
-      freeCallSlot(entry.slot);
+      freeCallSlot(slot);
       continue;
     }
     const OperationInfo* op = k.op;
     if (k.interval < 0) {
-      unlinkCall(entry.slot, *c);
-      freeCallSlot(entry.slot);
+      unlinkCall(slot, *c);
+      freeCallSlot(slot);
     } else {
       // Repeat from the planned time so the interval does not drift; a zero
       // interval means once per frame.
       k.due = k.interval > 0 ? k.due + k.interval : time_.now_ + 1e-9;
       if (k.interval > 0 && k.due <= now) k.due = time_.now_ + k.interval;
-      callHeap_.push({std::bit_cast<uint64_t>(k.due), k.seq, entry.slot});
+      callQueue_.push(CallEntry::make(k.due, k.seq, slot));
     }
-    op->call(op->isStatic ? nullptr : c, {});
+    Component* self = op->isStatic ? nullptr : c;
+    if (op->callNoArgs)
+      op->callNoArgs(self);
+    else
+      op->call(self, {});
   }
 }
 

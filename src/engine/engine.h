@@ -36,9 +36,11 @@
 // adding or removing bodies, colliders and vehicles, changing gravity or the
 // layer matrix; the contact and zone hooks run after it and may do all that.
 
+#include <algorithm>
 #include <bit>
 #include <functional>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <typeindex>
@@ -264,37 +266,124 @@ class Engine {
     int32_t prev = -1, next = -1;  // the component's list
     bool cancelled = false;
   };
-  // A heap entry: the key packs (due, seq) so one unsigned compare orders
-  // them (due times are never negative, so their bits sort as numbers).
-  // Sequence numbers are renumbered before they outgrow 32 bits.
+  // A heap entry, ordered by (due, seq) as one unsigned 128-bit number: the
+  // due time's bits (due times are never negative, so their bits sort as
+  // numbers) above the sequence number, with the slot in the low bits (it
+  // never decides: sequence numbers differ). Sequence numbers are renumbered
+  // before they outgrow 32 bits.
   struct CallEntry {
+    uint64_t order;  // seq << 32 | slot
     uint64_t dueBits;
-    uint32_t seq;
-    uint32_t slot;
-    unsigned __int128 key() const { return (static_cast<unsigned __int128>(dueBits) << 32) | seq; }
+    static CallEntry make(double due, uint32_t seq, uint32_t slot) {
+      return {static_cast<uint64_t>(seq) << 32 | slot, std::bit_cast<uint64_t>(due)};
+    }
+    unsigned __int128 key() const { return static_cast<unsigned __int128>(dueBits) << 64 | order; }
     double due() const { return std::bit_cast<double>(dueBits); }
+    uint32_t seq() const { return static_cast<uint32_t>(order >> 32); }
+    uint32_t slot() const { return static_cast<uint32_t>(order); }
   };
-  // A 4-ary min-heap of entries: half the depth of a binary one.
+  // A 4-ary min-heap of entries (half the depth of a binary one), laid out
+  // so that the four children of a node share one cache line.
   class CallHeap {
    public:
-    bool empty() const { return v_.empty(); }
-    size_t size() const { return v_.size(); }
-    const CallEntry& top() const { return v_.front(); }
+    bool empty() const { return size() == 0; }
+    size_t size() const { return v_.size() - kPad; }
+    const CallEntry& top() const { return v_[kPad]; }
     void push(const CallEntry& e);
     CallEntry pop();
-    void clear() { v_.clear(); }
-    // In order: a sorted array is a heap too.
-    std::vector<CallEntry>& sortedEntries();
+    void clear() { v_.resize(kPad); }
+    // Puts the entries in order (a sorted array is a heap too) and calls
+    // `f` on each, which may change its sequence number but not its order.
+    template <class F>
+    void forEachInOrder(F&& f) {
+      std::sort(v_.begin() + kPad, v_.end(), [](const CallEntry& a, const CallEntry& b) { return a.key() < b.key(); });
+      for (size_t i = kPad; i < v_.size(); ++i) f(v_[i]);
+    }
     // Drops the entries `drop` says so and restores the order.
     template <class F>
     void eraseIf(F&& drop) {
-      std::erase_if(v_, drop);
-      for (size_t i = v_.size() / 4 + 1; i-- > 0;) siftDown(i);
+      v_.erase(std::remove_if(v_.begin() + kPad, v_.end(), drop), v_.end());
+      for (size_t i = size() / 4 + 1; i-- > 0;) siftDown(i);
     }
 
    private:
+    // Node i lives at v_[i + kPad]: its children 4i+1..4i+4 then start on a
+    // multiple of four entries (64 bytes) of a line-aligned array.
+    static constexpr size_t kPad = 3;
+    template <class T>
+    struct LineAligned {
+      using value_type = T;
+      LineAligned() = default;
+      template <class U>
+      LineAligned(const LineAligned<U>&) {}
+      T* allocate(size_t n) { return static_cast<T*>(::operator new (n * sizeof(T), std::align_val_t{64})); }
+      void deallocate(T* p, size_t) { ::operator delete (p, std::align_val_t{64}); }
+      bool operator==(const LineAligned&) const = default;
+    };
+    CallEntry& at(size_t i) { return v_[i + kPad]; }
     void siftDown(size_t i);
-    std::vector<CallEntry> v_;
+    std::vector<CallEntry, LineAligned<CallEntry>> v_ = std::vector<CallEntry, LineAligned<CallEntry>>(kPad);
+  };
+  // The pending calls in (due, seq) order: a heap, and beside it a run of
+  // entries pushed in order (the common case: calls scheduled with the same
+  // delay, or repeating at the same interval, each come after the last), so
+  // those cost no sifting. A push that would break the run's order goes into
+  // the heap; the earliest is the smaller of the two fronts.
+  class CallQueue {
+   public:
+    bool empty() const { return heap_.empty() && runHead_ == run_.size(); }
+    size_t size() const { return heap_.size() + (run_.size() - runHead_); }
+    const CallEntry& top() const { return fromRun() ? run_[runHead_] : heap_.top(); }
+    void push(const CallEntry& e) {
+      if (runHead_ == run_.size() || run_.back().key() < e.key())
+        pushRun(e);
+      else
+        heap_.push(e);
+    }
+    CallEntry pop() {
+      if (!fromRun()) return heap_.pop();
+      const CallEntry e = run_[runHead_++];
+      if (runHead_ == run_.size()) run_.clear(), runHead_ = 0;
+      return e;
+    }
+    void clear() {
+      heap_.clear();
+      run_.clear();
+      runHead_ = 0;
+    }
+    // Calls `f` on every entry in order; `f` may change an entry's sequence
+    // number but not its order. Leaves every entry in the heap.
+    template <class F>
+    void forEachInOrder(F&& f) {
+      for (size_t i = runHead_; i < run_.size(); ++i) heap_.push(run_[i]);
+      run_.clear();
+      runHead_ = 0;
+      heap_.forEachInOrder(f);
+    }
+    // Drops the entries `drop` says so.
+    template <class F>
+    void eraseIf(F&& drop) {
+      heap_.eraseIf(drop);
+      run_.erase(run_.begin(), run_.begin() + static_cast<std::ptrdiff_t>(runHead_));
+      runHead_ = 0;
+      std::erase_if(run_, drop);  // stays in order
+    }
+
+   private:
+    bool fromRun() const {
+      return runHead_ != run_.size() && (heap_.empty() || run_[runHead_].key() < heap_.top().key());
+    }
+    void pushRun(const CallEntry& e) {
+      // What was taken from the front is given back once it is half the run.
+      if (runHead_ > 64 && runHead_ * 2 > run_.size()) {
+        run_.erase(run_.begin(), run_.begin() + static_cast<std::ptrdiff_t>(runHead_));
+        runHead_ = 0;
+      }
+      run_.push_back(e);
+    }
+    CallHeap heap_;
+    std::vector<CallEntry> run_;
+    size_t runHead_ = 0;
   };
   // A routine in a slot of `routines_`. The awake list holds, in start
   // order, the routines that may wake soon (frame and until waits, sleeps
@@ -365,6 +454,8 @@ class Engine {
     std::vector<Component*> owners;
     size_t holes = 0;
   };
+  // A list is swept once it has more holes than this and than entries.
+  static constexpr size_t kListHolesKept = 64;
   void setLive(Component& c, bool live);
   void updateLists();
   void placeInList(FrameList& l, Component& c);
@@ -434,7 +525,7 @@ class Engine {
   std::vector<Ref<Component>> startQueue_;
   std::vector<Call> calls_;
   std::vector<uint32_t> freeCalls_;
-  CallHeap callHeap_;
+  CallQueue callQueue_;
   std::vector<CallEntry> callBatch_;  // the calls due in this frame's phase 4
   size_t liveCalls_ = 0;              // scheduled, not fired (once) nor cancelled
   size_t cancelledCalls_ = 0;         // cancelled, slot not yet freed

@@ -44,6 +44,9 @@ struct OperationInfo {
   // `self` is ignored by statics. Arguments have been checked against
   // `params` by `invoke` below.
   std::function<Value(Component* self, const ValueList& args)> call;
+  // The same, for an operation without arguments, with no argument list and
+  // the result dropped (delayed calls go this way); null for the others.
+  std::function<void(Component* self)> callNoArgs;
 };
 
 // A member reached with a name after it, like a field holding a map:
@@ -297,6 +300,8 @@ class ClassBinder {
         name, false, std::function<R(Component*, std::decay_t<A>...)>([fn](Component* self, std::decay_t<A>... a) -> R {
           return (static_cast<T*>(self)->*fn)(a...);
         })));
+    if constexpr (sizeof...(A) == 0)
+      info_.operations.back().callNoArgs = [fn](Component* self) { (static_cast<T*>(self)->*fn)(); };
     return *this;
   }
   template <class R, class... A>
@@ -305,6 +310,8 @@ class ClassBinder {
         name, false, std::function<R(Component*, std::decay_t<A>...)>([fn](Component* self, std::decay_t<A>... a) -> R {
           return (static_cast<const T*>(self)->*fn)(a...);
         })));
+    if constexpr (sizeof...(A) == 0)
+      info_.operations.back().callNoArgs = [fn](Component* self) { (static_cast<const T*>(self)->*fn)(); };
     return *this;
   }
   template <class R, class... A>
@@ -313,6 +320,7 @@ class ClassBinder {
         name, true, std::function<R(Component*, std::decay_t<A>...)>([fn](Component*, std::decay_t<A>... a) -> R {
           return fn(a...);
         })));
+    if constexpr (sizeof...(A) == 0) info_.operations.back().callNoArgs = [fn](Component*) { fn(); };
     return *this;
   }
 

@@ -83,6 +83,67 @@ TEST_F(Timing, RepeatingCallsAndCancelByName) {
   EXPECT_EQ(other.calls, 7) << "cancelling is per component";
 }
 
+TEST_F(Timing, CallsFireInDueThenScheduleOrderHoweverTheyWereScheduled) {
+  // Calls scheduled in and out of due order, with ties, some repeating at
+  // intervals of their own and some cancelled, against a plain model of the
+  // rule: each frame fires what is due by (due, order of scheduling), a
+  // repeat keeps its place among equal dues and moves on by its interval.
+  struct Planned {
+    float delay, interval;  // interval < 0: once
+  };
+  const std::vector<Planned> plan = {{0.5f, -1},  {0.25f, 0.75f}, {0.5f, -1},   {1.0f, 0.5f},  {0.25f, -1},
+                                     {2.0f, -1},  {0.75f, 0.25f}, {0.5f, 0.5f}, {0.1f, -1},    {1.5f, -1},
+                                     {0.25f, -1}, {3.0f, 1.0f},   {0.6f, -1},   {0.5f, 0.75f}, {1.25f, -1}};
+  const std::vector<size_t> cancelled = {5, 13};
+  e.setFrameDuration(0.25);  // exact in binary: the model's sums are the engine's
+  std::vector<Recorder*> rs;
+  struct Pending {
+    double due;
+    size_t seq;
+    float interval;
+  };
+  std::vector<Pending> model;
+  for (size_t k = 0; k < plan.size(); ++k) {
+    rs.push_back(&e.createObject("r").addComponent<Recorder>());
+    rs.back()->label = "c" + std::to_string(k);
+    if (plan[k].interval < 0)
+      rs.back()->scheduleCall("Ping", plan[k].delay);
+    else
+      rs.back()->scheduleCall("Ping", plan[k].delay, plan[k].interval);
+    model.push_back({static_cast<double>(plan[k].delay), k, plan[k].interval});
+  }
+  for (size_t k : cancelled) {
+    rs[k]->cancelCalls("Ping");
+    std::erase_if(model, [&](const Pending& p) { return p.seq == k; });
+  }
+  journal().clear();
+  std::vector<std::string> expected;
+  double now = 0;
+  for (int f = 0; f < 20; ++f) {
+    now += 0.25;
+    std::vector<Pending> due;
+    std::erase_if(model, [&](const Pending& p) {
+      if (p.due > now + 1e-6) return false;
+      due.push_back(p);
+      return true;
+    });
+    std::sort(due.begin(), due.end(),
+              [](const Pending& a, const Pending& b) { return a.due != b.due ? a.due < b.due : a.seq < b.seq; });
+    for (Pending p : due) {
+      expected.push_back("c" + std::to_string(p.seq) + ".Ping");
+      if (p.interval < 0) continue;
+      p.due += p.interval;
+      if (p.due <= now + 1e-6) p.due = now + p.interval;
+      model.push_back(p);
+    }
+    e.frame();
+  }
+  std::vector<std::string> fired;
+  for (auto& j : journal())
+    if (j.ends_with(".Ping")) fired.push_back(j);
+  EXPECT_EQ(fired, expected);
+}
+
 TEST_F(Timing, CallsOfRemovedComponentAreDropped) {
   auto& r = e.createObject("r").addComponent<Recorder>();
   r.scheduleCall("Ping", 0.1f, 0.1f);
