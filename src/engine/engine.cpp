@@ -1166,7 +1166,9 @@ SceneLoadResult Engine::loadSceneNow(const std::string& name) {
 
 SceneLoadResult Engine::loadSceneFile(const std::string& name, int index) {
   std::string file = sceneDir_ + "/" + name + ".json";
-  if (name.empty() || name.find('/') != std::string::npos || name.find("..") != std::string::npos ||
+  // A NUL would cut the path short of the name's checks and of ".json".
+  if (name.empty() || name.find_first_of(std::string_view("/\0", 2)) != std::string::npos ||
+      name.find("..") != std::string::npos ||
       !std::filesystem::exists(file))
     return {false, "Scene '" + name + "' couldn't be loaded: no such scene in " + sceneDir_};
   // Build first: a broken file leaves the current scene as it was.

@@ -1,6 +1,7 @@
 #include "engine/data/internal/scene_builder.h"
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <limits>
@@ -392,6 +393,10 @@ class SceneDataBuilder {
 };
 
 bool readDataFile(const std::string& file, std::string& out) {
+  // Only a regular file has a size to trust: a folder opens as a stream too,
+  // and its end is wherever the file system puts it (near 2^63 on some).
+  std::error_code ec;
+  if (file.find('\0') != std::string::npos || !std::filesystem::is_regular_file(file, ec)) return false;
   std::ifstream in(file, std::ios::binary | std::ios::ate);
   if (!in) return false;
   const std::streamoff size = in.tellg();

@@ -209,4 +209,18 @@ TEST_F(Scenes, MissingSceneIsAnErrorNotACrash) {
   EXPECT_FALSE(e.loadSceneNow("Nowhere").ok);
 }
 
+// A folder where a scene file should be, and a name with a NUL in it (which
+// would cut the path short at the folder), fail as errors; the scene stays.
+TEST_F(Scenes, AFolderOrANulInTheNameIsAnErrorAndTheSceneStays) {
+  ASSERT_TRUE(e.loadSceneNow("First").ok);
+  std::filesystem::create_directories(dir / "Folder.json");
+  auto r = e.loadSceneNow("Folder");
+  EXPECT_FALSE(r.ok);
+  EXPECT_NE(r.error.find("Folder.json: cannot read the file"), std::string::npos) << r.error;
+  EXPECT_FALSE(e.loadSceneNow(std::string("First\0", 6)).ok);
+  EXPECT_FALSE(e.loadSceneNow(std::string("\0", 1)).ok);
+  EXPECT_EQ(e.activeSceneName(), "First");
+  EXPECT_NE(e.find("A"), nullptr);
+}
+
 }  // namespace
