@@ -52,8 +52,12 @@ void handOverToWindow(char** argv) {
   if (!ec) {
     path = (self.parent_path() / "game-window").string();
     std::cout.flush();
+    char* const own = argv[0];
     argv[0] = path.data();
     execv(path.c_str(), argv);
+    const int err = errno;
+    argv[0] = own;  // `path` does not outlive this call
+    errno = err;
   }
   std::cerr << "game: cannot start the window front end" << (path.empty() ? "" : " " + path) << ": "
             << (ec ? ec.message() : std::strerror(errno)) << "\n";
