@@ -4,8 +4,9 @@
 //
 // The step and its raw-Bullet baseline compare best run alternately, several
 // times, on one core; take the medians:
-//   taskset -c N build/bench/bench_physics --benchmark_filter=500 \
+//   taskset -c N build/bench/bench_physics --benchmark_filter=500
 //     --benchmark_repetitions=10 --benchmark_enable_random_interleaving=true
+// (one command line)
 #include <benchmark/benchmark.h>
 
 #include <chrono>

@@ -156,7 +156,9 @@ TEST_F(Ambient, WandererKeepsItsPathAndPicksAnotherOnlyWithoutOne) {
   NavMeshHit hit;
   EXPECT_TRUE(samplePosition(goal, hit, 0.01f, 1));  // on the mesh
   e.runFrames(20);
-  if (a.hasPath()) EXPECT_EQ(a.destination(), goal);
+  if (a.hasPath()) {
+    EXPECT_EQ(a.destination(), goal);
+  }
   // Arrived (or sent nowhere): a new goal at the next physics step.
   a.resetPath();
   e.runFrames(2);

@@ -58,7 +58,7 @@ TEST_F(BoomBoxTest, EachStageSwitchCreatesOnlyItsOwnPart) {
     bool boxGone = false;
     size_t effects = 0, shrapnel = 0;
     int wrecks = 0, smokes = 0;
-    std::vector<std::string> sounds;
+    std::vector<std::string> sounds{};
     float shake = 0;
   };
   struct Case {
@@ -185,7 +185,9 @@ TEST_F(BoomBoxTest, ScaleVariationSetsScaleAndMassTogether) {
     }
     EXPECT_GE(smallest, 1 - variation);
     EXPECT_LE(largest, 1 + variation);
-    if (variation > 0) EXPECT_LT(smallest, largest);
+    if (variation > 0) {
+      EXPECT_LT(smallest, largest);
+    }
     e.clearWorld();
   }
 }

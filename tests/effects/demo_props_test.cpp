@@ -129,8 +129,12 @@ TEST_F(DemoPropsTest, GenerateParticlesSpawnsByChanceAndWarnsAboutBadChances) {
       g.particleChance = c.chance;
       e.frame();
       spawned += static_cast<int>(o.childCount());
-      if (o.childCount()) EXPECT_EQ(o.child(0)->name(), "Sparks");
-      if (c.chance < 0) EXPECT_EQ(g.particleChance, 1);
+      if (o.childCount()) {
+        EXPECT_EQ(o.child(0)->name(), "Sparks");
+      }
+      if (c.chance < 0) {
+        EXPECT_EQ(g.particleChance, 1);
+      }
       eng::remove(o);
       e.frame();
     }

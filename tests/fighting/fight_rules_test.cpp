@@ -164,8 +164,9 @@ TEST_F(FightRulesTest, BreakablesReleaseByLevelAndChanceAndTurnTheirDebris) {
     eng::SceneObject* debris = e.find("Debris");
     ASSERT_NE(debris, nullptr);
     EXPECT_NEAR(debris->forward().z, -1, 1e-4f) << "the attacker stands on the -x side";
-    if (eng::SceneObject* cm = e.findWithTag("clanmember"))
+    if (eng::SceneObject* cm = e.findWithTag("clanmember")) {
       EXPECT_NEAR(cm->getComponent<eng::Rigidbody>()->velocity().y, 8, 1e-3f);
+    }
     e.runFrames(1);
     EXPECT_EQ(e.find("Box"), nullptr) << "removed on hit";
     for (const char* n : {"Debris", "Bomb", "ClanMember"})

@@ -35,8 +35,9 @@ TEST_F(BrawlerTest, EachTacticKeepsItsDistanceFromThePlayer) {
     const float d = std::fabs(t.object().position().x - p.object().position().x);
     EXPECT_GE(d, c.lo) << static_cast<int>(c.tactic);
     EXPECT_LE(d, c.hi) << static_cast<int>(c.tactic);
-    if (c.tactic != ENEMYTACTIC::STANDSTILL)
+    if (c.tactic != ENEMYTACTIC::STANDSTILL) {
       EXPECT_NEAR(t.object().position().z, p.object().position().z, 0.4f) << "in line";
+    }
     EXPECT_GT(t.object().forward().x, 0.f) << "from the -x side it faces the player at +x";
   }
 }
