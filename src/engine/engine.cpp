@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "engine/core/assert.h"
+#include "engine/core/slots.h"
 #include "engine/data/internal/scene_builder.h"
 
 namespace eng {
@@ -468,15 +469,7 @@ void Engine::CallHeap::siftDown(size_t i) {
   at(i) = e;
 }
 
-uint32_t Engine::newCallSlot() {
-  if (!freeCalls_.empty()) {
-    uint32_t s = freeCalls_.back();
-    freeCalls_.pop_back();
-    return s;
-  }
-  calls_.emplace_back();
-  return static_cast<uint32_t>(calls_.size() - 1);
-}
+uint32_t Engine::newCallSlot() { return takeSlot(calls_, freeCalls_); }
 
 void Engine::freeCallSlot(uint32_t slot) {
   Call& k = calls_[slot];
@@ -613,14 +606,7 @@ void Engine::startRoutine(Component& c, TimedRoutine r) {
     h.destroy();
     return;
   }
-  uint32_t slot;
-  if (!freeRoutines_.empty()) {
-    slot = freeRoutines_.back();
-    freeRoutines_.pop_back();
-  } else {
-    slot = static_cast<uint32_t>(routines_.size());
-    routines_.emplace_back();
-  }
+  const uint32_t slot = takeSlot(routines_, freeRoutines_);
   Routine& x = routines_[slot];
   x.owner = &c;
   x.handle = h;
@@ -1168,8 +1154,7 @@ SceneLoadResult Engine::loadSceneFile(const std::string& name, int index) {
   std::string file = sceneDir_ + "/" + name + ".json";
   // A NUL would cut the path short of the name's checks and of ".json".
   if (name.empty() || name.find_first_of(std::string_view("/\0", 2)) != std::string::npos ||
-      name.find("..") != std::string::npos ||
-      !std::filesystem::exists(file))
+      name.find("..") != std::string::npos || !std::filesystem::exists(file))
     return {false, "Scene '" + name + "' couldn't be loaded: no such scene in " + sceneDir_};
   // Build first: a broken file leaves the current scene as it was.
   auto built = SceneBuilder::buildScene(file);

@@ -1,6 +1,7 @@
 #include "engine/scene/scene_object.h"
 
 #include "engine/core/assert.h"
+#include "engine/core/slots.h"
 #include "engine/engine.h"
 
 namespace eng {
@@ -15,14 +16,7 @@ uint32_t nextGeneration() {
 }  // namespace
 
 HandleId HandleTable::add(Handled* h) {
-  uint32_t index;
-  if (!free_.empty()) {
-    index = free_.back();
-    free_.pop_back();
-  } else {
-    index = static_cast<uint32_t>(slots_.size());
-    slots_.push_back({});
-  }
+  const uint32_t index = takeSlot(slots_, free_);
   Slot& s = slots_[index];
   s.ptr = h;
   s.generation = nextGeneration();

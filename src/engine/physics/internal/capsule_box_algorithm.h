@@ -62,6 +62,14 @@ inline btCollisionAlgorithm* bulletAlgorithm(btDispatcher* d, bool closestPoints
   return f->CreateCollisionAlgorithm(ci, body0, body1);
 }
 
+// Gives back an algorithm made by `bulletAlgorithm` (or any the dispatcher
+// allocated); null is nothing to do.
+inline void freeAlgorithm(btDispatcher* d, btCollisionAlgorithm* a) {
+  if (!a) return;
+  a->~btCollisionAlgorithm();
+  d->freeCollisionAlgorithm(a);
+}
+
 class CapsuleBoxAlgorithm : public btActivatingCollisionAlgorithm {
  public:
   CapsuleBoxAlgorithm(const btCollisionAlgorithmConstructionInfo& ci, const btCollisionObjectWrapper* body0,
@@ -69,10 +77,7 @@ class CapsuleBoxAlgorithm : public btActivatingCollisionAlgorithm {
       : btActivatingCollisionAlgorithm(ci, body0, body1), swapped_(swapped), closestPoints_(closestPoints) {}
   ~CapsuleBoxAlgorithm() override {
     if (ownManifold_ && manifold_) m_dispatcher->releaseManifold(manifold_);
-    if (bullet_) {
-      bullet_->~btCollisionAlgorithm();
-      m_dispatcher->freeCollisionAlgorithm(bullet_);
-    }
+    freeAlgorithm(m_dispatcher, bullet_);
   }
 
   void processCollision(const btCollisionObjectWrapper* body0, const btCollisionObjectWrapper* body1,

@@ -51,10 +51,7 @@ class SinglePartsAlgorithm : public btActivatingCollisionAlgorithm {
   }
   ~SinglePartsAlgorithm() override {
     dropPart();
-    if (bullet_) {
-      bullet_->~btCollisionAlgorithm();
-      m_dispatcher->freeCollisionAlgorithm(bullet_);
-    }
+    capsule_box::freeAlgorithm(m_dispatcher, bullet_);
   }
 
   void processCollision(const btCollisionObjectWrapper* body0, const btCollisionObjectWrapper* body1,
@@ -81,9 +78,7 @@ class SinglePartsAlgorithm : public btActivatingCollisionAlgorithm {
 
  private:
   void dropPart() {
-    if (!part_) return;
-    part_->~btCollisionAlgorithm();
-    m_dispatcher->freeCollisionAlgorithm(part_);
+    capsule_box::freeAlgorithm(m_dispatcher, part_);
     part_ = nullptr;
   }
   btCollisionAlgorithm* part_ = nullptr;  // the two parts' own algorithm, while their boxes meet
@@ -184,10 +179,7 @@ inline void single_parts::SinglePartsAlgorithm::processCollision(const btCollisi
     algo->processCollision(&part0, &part1, info, out);
     out->setBody0Wrap(wrap0);
     out->setBody1Wrap(wrap1);
-    if (query) {
-      algo->~btCollisionAlgorithm();
-      m_dispatcher->freeCollisionAlgorithm(algo);
-    }
+    if (query) capsule_box::freeAlgorithm(m_dispatcher, algo);
   }
   // Parts whose boxes no longer meet lose their algorithm and its points.
   if (part_ && !boxesMeet()) dropPart();
