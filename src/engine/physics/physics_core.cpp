@@ -9,6 +9,7 @@
 #include "engine/core/log.h"
 #include "engine/core/report.h"
 #include "engine/physics/internal/capsule_box_algorithm.h"
+#include "engine/physics/internal/ray_box.h"
 #include "engine/physics/internal/single_parts_algorithm.h"
 #include "engine/time/time.h"
 
@@ -988,7 +989,7 @@ void* VehicleRaycaster::castRay(const btVector3& from, const btVector3& to, btVe
     const PhysicsCore& core;
     const BodyRec& self;
   } cb(from, to, core_, body_);
-  core_.world.rayTest(from, to, cb);
+  detail::rayTest(core_.world, from, to, cb);
   if (!cb.hasHit()) return nullptr;
   result.m_hitPointInWorld = cb.m_hitPointWorld;
   result.m_hitNormalInWorld = cb.m_hitNormalWorld.normalized();

@@ -5,6 +5,7 @@
 #include "engine/core/report.h"
 #include "engine/data/internal/scene_builder.h"
 #include "engine/physics/internal/physics_core.h"
+#include "engine/physics/internal/ray_box.h"
 #include "engine/physics/physics.h"
 
 namespace eng {
@@ -157,7 +158,7 @@ std::vector<RaycastHit> castRay(detail::PhysicsCore& core, Vec3 origin, Vec3 dir
   const Vec3 dir = direction.normalized();
   const btVector3 from = toBt(origin), to = toBt(origin + dir * length);
   RayCollector cb({layerMask, hitTriggers}, all);
-  core.world.rayTest(from, to, cb);
+  detail::rayTest(core.world, from, to, cb);
   std::vector<RayHitRec>& hits = cb.hits;
   std::sort(hits.begin(), hits.end(), [](const RayHitRec& a, const RayHitRec& b) {
     return a.fraction != b.fraction ? a.fraction < b.fraction : a.collider->id < b.collider->id;
