@@ -55,7 +55,8 @@ void equipBonus(brawler::Weapon& weapon) {
 }
 
 bool clanmemberStep(brawler::EnemyAI& ai) {
-  if (!ai.object().compareTag("clanmember")) return false;
+  // Every enemy asks every frame: compared in place, no string made.
+  if (ai.object().tag() != "clanmember") return false;
   ai.LookAtTarget();
   if (ai.targetInAttackRange()) {
     ai.Idle();

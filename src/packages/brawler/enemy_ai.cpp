@@ -122,15 +122,15 @@ float EnemyAI::footprintIn(uint64_t frame) const {
   return footprintThen_;
 }
 
-bool EnemyAI::allyInTheWay(eng::Vec3 them, float dirX, float dirZ, float toGoal) const {
+bool EnemyAI::allyInTheWay(eng::Vec3 me, eng::Vec3 them, float dirX, float dirZ, float toGoal) const {
   const Crowd& c = crowd();
-  const eng::Vec3 me = object().position();
   const float mine = footprintIn(c.frame);
   const float reach = mine + c.widest + kQueueGap;
   const float toThem = (me.x - them.x) * (me.x - them.x) + (me.z - them.z) * (me.z - them.z);
   auto it =
       std::lower_bound(c.spots.begin(), c.spots.end(), me.x - reach, [](const Spot& s, float x) { return s.x < x; });
-  for (; it != c.spots.end() && it->x <= me.x + reach; ++it) {
+  const float last = me.x + reach;
+  for (const auto end = c.spots.end(); it != end && it->x <= last; ++it) {
     if (it->ai == this) continue;
     const float dx = it->x - me.x, dz = it->z - me.z;
     const float limit = mine + it->r + kQueueGap;
@@ -173,42 +173,52 @@ void EnemyAI::Death() {
 }
 
 void EnemyAI::LookAtTarget() {
-  if (eng::SceneObject* t = target.get()) {
-    const float dx = t->position().x - object().position().x;
-    if (dx != 0) faceX(object(), dx);
-  }
+  if (eng::SceneObject* t = target.get()) lookAt(*t);
 }
 
-void EnemyAI::Idle() {
-  if (state() == UNITSTATE::WALK) setState(UNITSTATE::IDLE);
-  stopMoving();
-}
+void EnemyAI::Idle() { idle(state_.get()); }
 
 bool EnemyAI::targetInAttackRange() const {
   eng::SceneObject* t = target.get();
-  if (!t) return false;
-  const eng::Vec3 d = t->position() - object().position();
-  return std::fabs(d.x) <= attackRange && std::fabs(d.z) <= kLineTolerance;
+  return t && inAttackRange(*t);
 }
 
 void EnemyAI::WalkTo(float distance, float margin) {
-  eng::SceneObject* t = target.get();
+  if (eng::SceneObject* t = target.get()) walkTo(*t, distance, margin);
+}
+
+void EnemyAI::lookAt(const eng::SceneObject& t) {
+  const float dx = t.position().x - object().position().x;
+  if (dx != 0) faceX(object(), dx);
+}
+
+void EnemyAI::idle(UnitState* st) {
+  if (st && st->currentState == UNITSTATE::WALK) st->SetState(UNITSTATE::IDLE);
+  stopMoving();
+}
+
+bool EnemyAI::inAttackRange(const eng::SceneObject& t) const {
+  const eng::Vec3 d = t.position() - object().position();
+  return std::fabs(d.x) <= attackRange && std::fabs(d.z) <= kLineTolerance;
+}
+
+void EnemyAI::walkTo(const eng::SceneObject& t, float distance, float margin) {
   eng::Rigidbody* rb = body_.get();
-  if (!t || !rb) return;
-  const eng::Vec3 me = object().position(), them = t->position();
+  if (!rb) return;
+  const eng::Vec3 me = object().position(), them = t.position();
   const float side = me.x >= them.x ? 1.f : -1.f;
   eng::Vec3 goal{them.x + side * distance, me.y, them.z};
   if (ArenaBounds* arena = arenaBounds()) goal = arena->clamp(goal);
   const float ex = goal.x - me.x, ez = goal.z - me.z;
   if (std::fabs(ex) <= margin && std::fabs(ez) <= kLineTolerance * 0.5f) {
-    Idle();
+    idle(state_.get());
     return;
   }
   const float len = std::sqrt(ex * ex + ez * ez);
   // A crowd queues rather than shoves: an ally nearer the target and in the
   // way holds the enemy where it stands.
-  if (allyInTheWay(them, ex / len, ez / len, len)) {
-    Idle();
+  if (allyInTheWay(me, them, ex / len, ez / len, len)) {
+    idle(state_.get());
     return;
   }
   const float vy = rb->velocity().y;
@@ -216,9 +226,9 @@ void EnemyAI::WalkTo(float distance, float margin) {
   setState(UNITSTATE::WALK);
 }
 
-void EnemyAI::decide() {
-  LookAtTarget();
-  if (targetInAttackRange()) {
+void EnemyAI::decide(eng::SceneObject& t) {
+  lookAt(t);
+  if (inAttackRange(t)) {
     if (tactic != ENEMYTACTIC::ENGAGE) {
       Idle();
       return;
@@ -236,16 +246,16 @@ void EnemyAI::decide() {
   }
   switch (tactic) {
     case ENEMYTACTIC::ENGAGE:
-      WalkTo(attackRange * 0.8f, 0);
+      walkTo(t, attackRange * 0.8f, 0);
       break;
     case ENEMYTACTIC::KEEPCLOSEDISTANCE:
-      WalkTo(closeRangeDistance, rangeMarging);
+      walkTo(t, closeRangeDistance, rangeMarging);
       break;
     case ENEMYTACTIC::KEEPMEDIUMDISTANCE:
-      WalkTo(midRangeDistance, rangeMarging);
+      walkTo(t, midRangeDistance, rangeMarging);
       break;
     case ENEMYTACTIC::KEEPFARDISTANCE:
-      WalkTo(farRangeDistance, rangeMarging);
+      walkTo(t, farRangeDistance, rangeMarging);
       break;
     case ENEMYTACTIC::STANDSTILL:
       Idle();
@@ -255,15 +265,25 @@ void EnemyAI::decide() {
 
 void EnemyAI::tick() {
   eng::SceneObject* t = target.get();
-  if (!t || !enableAI || isDead()) return;
+  if (!t || !enableAI) return;
+  const Health* h = health_.get();
+  if (!h || h->isDead) return;
   if (!targetSpotted) {
     const eng::Vec3 d = t->position() - object().position();
     if (d.sqrLength() > sightDistance * sightDistance) return;
     targetSpotted = true;
   }
-  if (!isFree()) return;
-  if (gameRules().decide && gameRules().decide(*this)) return;
-  decide();
+  // Free: alive (above) and standing, walking or landing.
+  const UNITSTATE s = state();
+  if (s != UNITSTATE::IDLE && s != UNITSTATE::WALK && s != UNITSTATE::LAND) return;
+  const GameRules& rules = gameRules();
+  if (rules.decide && rules.decide(*this)) return;
+  // The game's rule may have dropped the target: without one the step only
+  // stands a STANDSTILL unit.
+  if (eng::SceneObject* now = target.get())
+    decide(*now);
+  else if (tactic == ENEMYTACTIC::STANDSTILL)
+    Idle();
 }
 
 }  // namespace brawler

@@ -84,10 +84,16 @@ class EnemyAI : public UnitCombat {
   static void bind(eng::ClassBinder<EnemyAI>& b);
 
  private:
-  void decide();
-  // An ally nearer the target stands in the way of a walk from here in the
+  // The decision step and its parts, given the target (the public steps look
+  // it up and call these).
+  void decide(eng::SceneObject& t);
+  void lookAt(const eng::SceneObject& t);
+  bool inAttackRange(const eng::SceneObject& t) const;
+  void walkTo(const eng::SceneObject& t, float distance, float margin);
+  void idle(UnitState* st);
+  // An ally nearer the target stands in the way of a walk from `me` in the
   // direction (dirX, dirZ) towards a goal `toGoal` away.
-  bool allyInTheWay(eng::Vec3 them, float dirX, float dirZ, float toGoal) const;
+  bool allyInTheWay(eng::Vec3 me, eng::Vec3 them, float dirX, float dirZ, float toGoal) const;
   eng::Ref<eng::Collider> collider_;
   mutable uint64_t footprintFrame_ = UINT64_MAX;
   mutable float footprintThen_ = 0;

@@ -200,4 +200,28 @@ TEST_F(BrawlerTest, TheArenaLookupAnswersAsASceneWalkDoes) {
   EXPECT_NE(arenaBounds(), nullptr) << "one created on activation is listed then";
 }
 
+// The lookup keeps its answer between frames: every change that can alter
+// it must show at once, within a frame too.
+TEST_F(BrawlerTest, TheArenaLookupFollowsChangesAtOnce) {
+  eng::SceneObject& shelf = e.createObject("Shelf");
+  eng::SceneObject& late = e.createObject("Late");
+  auto& a = late.addComponent<ArenaBounds>();
+  ASSERT_EQ(arenaBounds(), &a);
+  auto& b = shelf.addComponent<ArenaBounds>();
+  EXPECT_EQ(arenaBounds(), &b) << "one listed later but earlier in scene order";
+  eng::SceneObject& off = e.createObject("Off");
+  off.setActive(false);
+  shelf.setParent(&off);
+  EXPECT_EQ(arenaBounds(), &a) << "moved under an inactive parent";
+  off.setActive(true);
+  EXPECT_EQ(arenaBounds(), &a) << "its parent switched on: now after Late in scene order";
+  late.setActive(false);
+  EXPECT_EQ(arenaBounds(), &b);
+  shelf.removeComponent(b);
+  e.runFrames(1);
+  EXPECT_EQ(arenaBounds(), nullptr) << "the found one removed, the other inactive";
+  late.setActive(true);
+  EXPECT_EQ(arenaBounds(), &a);
+}
+
 }  // namespace
