@@ -100,6 +100,92 @@ FileOutcome runIsolated(const std::string& text, const std::string& name, const 
   return FileOutcome::Failed;
 }
 
+// A lone file runs in this process: a child costs a fork, copies of the
+// pages both sides touch and a second exit, about a millisecond of a short
+// run. The child's crash report stays. While the file runs, a fatal signal
+// writes the line the parent of a crashed child would print, and the closing
+// line, straight to standard output (both made before the run starts; the
+// run's own output goes there unbuffered, as a child's does) and ends the
+// process with the failing exit code. AddressSanitizer's builds keep the
+// child: its own handler reports a bad access with its trace.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kRunLoneFileHere = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kRunLoneFileHere = false;
+#else
+constexpr bool kRunLoneFileHere = true;
+#endif
+#else
+constexpr bool kRunLoneFileHere = true;
+#endif
+
+constexpr int kFatalSignals[] = {SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS};
+constexpr size_t kFatalCount = sizeof kFatalSignals / sizeof kFatalSignals[0];
+// Read by the handler only; written before the handlers go in.
+std::string crashReports[kFatalCount];
+// A stack overflow still gets its report.
+alignas(16) char crashStack[1 << 16];
+
+extern "C" void reportFatalSignal(int sig) {
+  for (size_t i = 0; i < kFatalCount; ++i) {
+    if (kFatalSignals[i] != sig) continue;
+    const char* s = crashReports[i].data();
+    size_t n = crashReports[i].size();
+    while (n > 0) {
+      const ssize_t w = ::write(STDOUT_FILENO, s, n);
+      if (w < 0 && errno == EINTR) continue;
+      if (w <= 0) break;
+      s += w;
+      n -= static_cast<size_t>(w);
+    }
+  }
+  _exit(1);
+}
+
+// Installs the report for one run and puts the previous handlers back.
+class CrashReport {
+ public:
+  explicit CrashReport(const std::string& name) {
+    for (size_t i = 0; i < kFatalCount; ++i)
+      crashReports[i] = name + ": the run ended by signal " + std::to_string(kFatalSignals[i]) + " (" +
+                        strsignal(kFatalSignals[i]) + ")\n0 passed, 1 failed\n";
+    stack_t ss{};
+    ss.ss_sp = crashStack;
+    ss.ss_size = sizeof crashStack;
+    stackSet_ = sigaltstack(&ss, &oldStack_) == 0;
+    struct sigaction sa {};
+    sa.sa_handler = reportFatalSignal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_ONSTACK;
+    for (size_t i = 0; i < kFatalCount; ++i) sigaction(kFatalSignals[i], &sa, &old_[i]);
+  }
+  ~CrashReport() {
+    for (size_t i = 0; i < kFatalCount; ++i) sigaction(kFatalSignals[i], &old_[i], nullptr);
+    if (stackSet_) sigaltstack(&oldStack_, nullptr);
+  }
+  CrashReport(const CrashReport&) = delete;
+  CrashReport& operator=(const CrashReport&) = delete;
+
+ private:
+  struct sigaction old_[kFatalCount];
+  stack_t oldStack_{};
+  bool stackSet_ = false;
+};
+
+FileOutcome runHere(const std::string& text, const std::string& name, const SessionOptions& options,
+                    std::ostream& out) {
+  out.flush();
+  std::fflush(stdout);
+  std::fflush(stderr);
+  CrashReport report(name);
+  FdBuf buf(STDOUT_FILENO);
+  std::ostream direct(&buf);
+  const FileOutcome r = runOne(text, name, options, direct);
+  direct.flush();
+  return r;
+}
+
 bool readFile(const std::string& path, std::string& out) {
   // A folder opens as a stream that reads nothing: it would pass as an empty scenario.
   std::error_code ec;
@@ -176,7 +262,12 @@ int runFiles(const std::vector<std::string>& files, const SessionOptions& option
   int passed = 0, failed = 0;
   bool notStarted = false;
   for (size_t i = 0; i < files.size(); ++i) {
-    FileOutcome r = isolate ? runIsolated(texts[i], files[i], options, out) : runOne(texts[i], files[i], options, out);
+    // Standard output is where the crash report can be written from a
+    // signal handler; any other stream gets it from a child's parent.
+    const bool here = kRunLoneFileHere && files.size() == 1 && &out == &std::cout;
+    FileOutcome r = !isolate ? runOne(texts[i], files[i], options, out)
+                    : here   ? runHere(texts[i], files[i], options, out)
+                             : runIsolated(texts[i], files[i], options, out);
     (r == FileOutcome::Passed ? passed : failed)++;
     notStarted = notStarted || r == FileOutcome::NotStarted;
   }

@@ -19,7 +19,9 @@ bool runScenarioText(const std::string& text, const std::string& name, const Ses
                      const std::function<void(Session&)>& atEnd = {});
 
 // Runs each file as if in a fresh process (in a child process when
-// `isolate`), then prints "N passed, N failed". Returns the exit code: 0 all
+// `isolate`; a lone file written to std::cout runs in this process, with the
+// report a crashed child gets), then prints "N passed, N failed". Returns
+// the exit code: 0 all
 // passed, 1 any failed, 2 when a file cannot be read (nothing is run then)
 // or the app could not start for a file (its store file is unusable).
 int runFiles(const std::vector<std::string>& files, const SessionOptions& options, std::ostream& out,

@@ -321,6 +321,33 @@ TEST(ExecutableTest, ExitCodesAndClosingLine) {
   EXPECT_EQ(out, "1 passed, 0 failed\n");
 }
 
+// A lone file runs without a child process; a run that dies by a signal is
+// still reported as a crashed child's is, after what it printed.
+TEST(ExecutableTest, ALoneFileThatDiesBySignalIsReportedAfterItsOutput) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer's builds run every file in a child";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  GTEST_SKIP() << "AddressSanitizer's builds run every file in a child";
+#endif
+#endif
+  TempDir dir;
+  std::string scn = dir.write("long.scn", "print time.frame\nframes 100000000\n");
+  const std::string log = dir.path() + "/out.txt";
+  // Signalled once its first line is out (ten seconds at most).
+  const std::string cmd = std::string(GAME_EXE) + " run " + scn + " >" + log + " 2>&1 & pid=$!; i=0; " +
+                          "while ! grep -q frame " + log + " && [ $i -lt 200 ]; do sleep 0.05; i=$((i+1)); done; " +
+                          "kill -SEGV $pid; wait $pid; echo \"exit $?\"; cat " + log;
+  std::string out;
+  FILE* p = popen(("sh -c '" + cmd + "'").c_str(), "r");
+  ASSERT_NE(p, nullptr);
+  char buf[512];
+  while (size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
+  pclose(p);
+  EXPECT_EQ(out, "exit 1\ntime.frame = 0\n" + scn + ": the run ended by signal 11 (Segmentation fault)\n" +
+                     "0 passed, 1 failed\n");
+}
+
 // `game` holds no window code: it hands the window over to `game-window`
 // beside it, found from where `game` itself lives (never a search path), and
 // says so when that is missing; plain `game` then plays in the terminal.
