@@ -12,6 +12,11 @@
 
 namespace brawler {
 
+// Tells each enemy where the crowd's snapshot holds it.
+struct CrowdPlaces {
+  static void place(EnemyAI& ai, size_t spot) { ai.crowdSpot_ = spot; }
+};
+
 namespace {
 // How far apart on z an enemy may stand and still attack.
 constexpr float kLineTolerance = 0.4f;
@@ -24,7 +29,7 @@ constexpr float kQueueGap = 0.25f;
 // only at its neighbours on x.
 struct Spot {
   float x, z, r;
-  const EnemyAI* ai;
+  EnemyAI* ai;
 };
 class Crowd : public eng::EngineService {
  public:
@@ -62,20 +67,19 @@ Crowd& crowd() {
   c.frame = frame;
   c.spots.clear();
   c.widest = 0;
-  static thread_local std::vector<EnemyAI*> all;
-  instances().found(all);
-  for (EnemyAI* ai : all) {
+  instances().forEachFound<EnemyAI>([&](EnemyAI& ai) {
     // The dead hold no one back, nor do the downed: a walker pushes past
     // a body on the ground.
-    const UNITSTATE st = ai->state();
-    if (ai->isDead() || st == UNITSTATE::KNOCKDOWN || st == UNITSTATE::KNOCKDOWNGROUNDED || st == UNITSTATE::STANDUP)
-      continue;
-    const eng::Vec3 p = ai->object().position();
-    const float r = ai->footprintIn(frame);
-    c.spots.push_back({p.x, p.z, r, ai});
+    const UNITSTATE st = ai.state();
+    if (ai.isDead() || st == UNITSTATE::KNOCKDOWN || st == UNITSTATE::KNOCKDOWNGROUNDED || st == UNITSTATE::STANDUP)
+      return;
+    const eng::Vec3 p = ai.object().position();
+    const float r = ai.footprintIn(frame);
+    c.spots.push_back({p.x, p.z, r, &ai});
     c.widest = std::max(c.widest, r);
-  }
+  });
   std::sort(c.spots.begin(), c.spots.end(), [](const Spot& a, const Spot& b) { return a.x < b.x; });
+  for (size_t i = 0; i < c.spots.size(); ++i) CrowdPlaces::place(*c.spots[i].ai, i);
   return c;
 }
 }  // namespace
@@ -127,21 +131,34 @@ bool EnemyAI::allyInTheWay(eng::Vec3 me, eng::Vec3 them, float dirX, float dirZ,
   const float mine = footprintIn(c.frame);
   const float reach = mine + c.widest + kQueueGap;
   const float toThem = (me.x - them.x) * (me.x - them.x) + (me.z - them.z) * (me.z - them.z);
-  auto it =
-      std::lower_bound(c.spots.begin(), c.spots.end(), me.x - reach, [](const Spot& s, float x) { return s.x < x; });
-  const float last = me.x + reach;
-  for (const auto end = c.spots.end(); it != end && it->x <= last; ++it) {
-    if (it->ai == this) continue;
-    const float dx = it->x - me.x, dz = it->z - me.z;
-    const float limit = mine + it->r + kQueueGap;
-    if (dx * dx + dz * dz > limit * limit) continue;
+  auto holdsBack = [&](const Spot& s) {
+    const float dx = s.x - me.x, dz = s.z - me.z;
+    const float limit = mine + s.r + kQueueGap;
+    if (dx * dx + dz * dz > limit * limit) return false;
     const float along = dx * dirX + dz * dirZ;
-    if (along <= 0 || along >= toGoal + it->r) continue;
+    if (along <= 0 || along >= toGoal + s.r) return false;
     // Only an ally already nearer the target holds one back, so two enemies
     // never wait for each other.
-    const float allyToThem = (it->x - them.x) * (it->x - them.x) + (it->z - them.z) * (it->z - them.z);
-    if (allyToThem < toThem) return true;
+    const float allyToThem = (s.x - them.x) * (s.x - them.x) + (s.z - them.z) * (s.z - them.z);
+    return allyToThem < toThem;
+  };
+  // The allies within reach on x; which of them holds it back does not
+  // matter, only whether one does.
+  const float from = me.x - reach, to = me.x + reach;
+  const Spot* const begin = c.spots.data();
+  const Spot* const end = begin + c.spots.size();
+  if (crowdSpot_ < c.spots.size() && begin[crowdSpot_].ai == this && begin[crowdSpot_].x == me.x) {
+    // It stands where the crowd saw it: its neighbours lie on either side.
+    const Spot* const own = begin + crowdSpot_;
+    for (const Spot* s = own; s != begin && (s - 1)->x >= from;)
+      if (holdsBack(*--s)) return true;
+    for (const Spot* s = own + 1; s != end && s->x <= to; ++s)
+      if (holdsBack(*s)) return true;
+    return false;
   }
+  const Spot* s = std::lower_bound(begin, end, from, [](const Spot& a, float x) { return a.x < x; });
+  for (; s != end && s->x <= to; ++s)
+    if (s->ai != this && holdsBack(*s)) return true;
   return false;
 }
 

@@ -84,6 +84,7 @@ class EnemyAI : public UnitCombat {
   static void bind(eng::ClassBinder<EnemyAI>& b);
 
  private:
+  friend struct CrowdPlaces;
   // The decision step and its parts, given the target (the public steps look
   // it up and call these).
   void decide(eng::SceneObject& t);
@@ -95,6 +96,8 @@ class EnemyAI : public UnitCombat {
   // direction (dirX, dirZ) towards a goal `toGoal` away.
   bool allyInTheWay(eng::Vec3 me, eng::Vec3 them, float dirX, float dirZ, float toGoal) const;
   eng::Ref<eng::Collider> collider_;
+  // Its place in the crowd's snapshot of the frame (checked before use).
+  size_t crowdSpot_ = SIZE_MAX;
   mutable uint64_t footprintFrame_ = UINT64_MAX;
   mutable float footprintThen_ = 0;
   double lastAttack_ = -1e9;

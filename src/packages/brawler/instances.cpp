@@ -2,14 +2,8 @@
 
 namespace brawler {
 
-namespace {
-// One engine at a time: its lists are looked up once and forgotten when they
-// go with it.
-Instances* current = nullptr;
-}  // namespace
-
 Instances::~Instances() {
-  if (current == this) current = nullptr;
+  if (detail::currentInstances == this) detail::currentInstances = nullptr;
 }
 
 size_t Instances::nextSlot() {
@@ -17,13 +11,17 @@ size_t Instances::nextSlot() {
   return n++;
 }
 
-Instances& instances() {
-  if (!current) {
-    eng::Engine& e = eng::engine();
-    current = e.service<Instances>();
-    if (!current) current = &e.addService(std::make_unique<Instances>());
-  }
-  return *current;
+Instances::Kind& Instances::newKind(size_t slot) {
+  if (kinds_.size() <= slot) kinds_.resize(slot + 1);
+  kinds_[slot] = std::make_unique<Kind>();
+  return *kinds_[slot];
+}
+
+Instances& detail::installInstances() {
+  eng::Engine& e = eng::engine();
+  currentInstances = e.service<Instances>();
+  if (!currentInstances) currentInstances = &e.addService(std::make_unique<Instances>());
+  return *currentInstances;
 }
 
 }  // namespace brawler

@@ -1,15 +1,19 @@
 #pragma once
 // Lookups that the framework makes every frame or every hit (the arena's
-// bounds, the wave system, the global audio player, the weapon pickups)
-// without walking the scene: each such component lists itself in its
+// bounds, the wave system, the global audio player, the weapon pickups, the
+// enemies) without walking the scene: each such component lists itself in its
 // `created` hook, and a lookup reads the list.
 //
 // A lookup answers what a scene walk (`Engine::findComponent`) would: the
 // components on objects in the world and active in the hierarchy, enabled or
 // not. When several qualify, the walk itself decides which comes first.
+// Units ask every frame, so answers are kept until the engine's lookup
+// version moves (objects added, removed, re-parented, switched on or off) or
+// another component of the kind is listed: nothing else changes them.
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "engine/engine.h"
@@ -22,36 +26,45 @@ class Instances : public eng::EngineService {
   ~Instances() override;
   template <class T>
   void add(T& c) {
-    const size_t slot = slotOf<T>();
-    auto& l = list(slot);
-    std::erase_if(l, [](const eng::Ref<eng::Component>& r) { return !r; });
-    l.emplace_back(&c);
-    firstOf(slot).version = 0;
+    Kind& k = kind(slotOf<T>());
+    std::erase_if(k.listed, [](const eng::Ref<eng::Component>& r) { return !r; });
+    k.listed.emplace_back(&c);
+    k.firstVersion = k.foundVersion = 0;
   }
   // The listed components of T that a scene walk finds, in listing order.
   template <class T>
   void found(std::vector<T*>& out) {
     out.clear();
-    for (const eng::Ref<eng::Component>& r : list(slotOf<T>())) {
-      eng::Component* c = r.get();
-      if (!c) continue;
-      const eng::SceneObject& o = c->object();
-      if (o.inWorld() && o.activeInHierarchy()) out.push_back(static_cast<T*>(c));
+    forEachFound<T>([&](T& c) { out.push_back(&c); });
+  }
+  // Calls f(T&) for each of them, in the same order. `f` must not add,
+  // remove or switch objects, nor ask for this list again.
+  template <class T, class F>
+  void forEachFound(F&& f) {
+    Kind& k = kind(slotOf<T>());
+    const uint64_t version = eng::engine().lookupVersion();
+    if (k.foundVersion != version) {
+      k.found.clear();
+      for (const eng::Ref<eng::Component>& r : k.listed) {
+        eng::Component* c = r.get();
+        if (!c) continue;
+        const eng::SceneObject& o = c->object();
+        if (o.inWorld() && o.activeInHierarchy()) k.found.push_back(c);
+      }
+      k.foundVersion = version;
     }
+    for (eng::Component* c : k.found) f(*static_cast<T*>(c));
   }
   // The first component of T in scene order, as `Engine::findComponent<T>()`.
-  // Units ask every frame, so the answer is kept until the engine's lookup
-  // version moves (objects added, removed, re-parented or switched on or
-  // off) or another T is listed: nothing else changes what it would be.
   template <class T>
   T* first() {
-    First& f = firstOf(slotOf<T>());
+    Kind& k = kind(slotOf<T>());
     const uint64_t version = eng::engine().lookupVersion();
-    if (f.version != version) {
-      f.found = eng::Ref<eng::Component>(findFirst<T>());
-      f.version = version;
+    if (k.firstVersion != version) {
+      k.first = eng::Ref<eng::Component>(findFirst<T>());
+      k.firstVersion = version;
     }
-    return static_cast<T*>(f.found.get());
+    return static_cast<T*>(k.first.get());
   }
 
  private:
@@ -61,10 +74,6 @@ class Instances : public eng::EngineService {
     static const size_t s = nextSlot();
     return s;
   }
-  std::vector<eng::Ref<eng::Component>>& list(size_t slot) {
-    if (lists_.size() <= slot) lists_.resize(slot + 1);
-    return lists_[slot];
-  }
   template <class T>
   T* findFirst() {
     static thread_local std::vector<T*> buf;
@@ -72,19 +81,35 @@ class Instances : public eng::EngineService {
     if (buf.size() <= 1) return buf.empty() ? nullptr : buf.front();
     return eng::engine().findComponent<T>();
   }
-  struct First {
-    uint64_t version = 0;  // 0: not worked out (engines count from 1)
-    eng::Ref<eng::Component> found;
+  struct Kind {
+    std::vector<eng::Ref<eng::Component>> listed;
+    // Versions 0: not worked out (engines count from 1). `found` holds bare
+    // pointers: nothing found is freed before the version moves.
+    uint64_t foundVersion = 0;
+    std::vector<eng::Component*> found;
+    uint64_t firstVersion = 0;
+    eng::Ref<eng::Component> first;
   };
-  First& firstOf(size_t slot) {
-    if (firsts_.size() <= slot) firsts_.resize(slot + 1);
-    return firsts_[slot];
+  // Kept apart: a kind listed during another's walk leaves that one in place.
+  Kind& kind(size_t slot) {
+    if (slot < kinds_.size() && kinds_[slot]) [[likely]]
+      return *kinds_[slot];
+    return newKind(slot);
   }
-  std::vector<std::vector<eng::Ref<eng::Component>>> lists_;
-  std::vector<First> firsts_;
+  Kind& newKind(size_t slot);
+  std::vector<std::unique_ptr<Kind>> kinds_;
 };
 
+namespace detail {
+// One engine at a time: its lists are looked up once and forgotten when they
+// go with it.
+inline Instances* currentInstances = nullptr;
+Instances& installInstances();
+}  // namespace detail
+
 // The current engine's lists (installed on first use).
-Instances& instances();
+inline Instances& instances() {
+  return detail::currentInstances ? *detail::currentInstances : detail::installInstances();
+}
 
 }  // namespace brawler
