@@ -115,27 +115,35 @@ BENCHMARK(BM_Step_500Bodies_100Triggers)->Iterations(300)->Unit(benchmark::kMicr
 // Bullet's own stepSimulation of the engine's world timed (the engine's
 // pair collection, which Bullet calls from inside the step, runs after it
 // here, untimed). Every step follows the same course as above, so the two
-// figures compare the same simulation.
+// figures compare the same simulation. The engine's own part of each step
+// (sync, pair collection, write-back, hooks) is timed beside it: its counter
+// over the baseline is the step's overhead measured within one run.
 void BM_RawBullet_500Bodies_100Triggers(benchmark::State& st) {
   Engine e;
   BusyWorld b = buildBusyWorld(e);
   detail::PhysicsCore& core = b.w->core();
   core.world.setInternalTickCallback(nullptr);
+  using Clock = std::chrono::steady_clock;
+  double engineSeconds = 0;
   for (auto _ : st) {
     b.shaker->movePosition({0, b.nextFloorY(), 0});
+    const auto s0 = Clock::now();
     core.sync();
     core.stepPairs.clear();
     core.nearPairs.clear();
     core.stepping = true;
-    const auto t0 = std::chrono::steady_clock::now();
+    const auto t0 = Clock::now();
     core.world.stepSimulation(Time::kFixedStep, 1, Time::kFixedStep);
-    const auto t1 = std::chrono::steady_clock::now();
+    const auto t1 = Clock::now();
     core.collectPairs();
     core.stepping = false;
     core.writeBack();
     core.dispatch();
+    const auto s1 = Clock::now();
     st.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+    engineSeconds += std::chrono::duration<double>((t0 - s0) + (s1 - t1)).count();
   }
+  st.counters["engine_part_us"] = engineSeconds * 1e6 / static_cast<double>(st.iterations());
 }
 BENCHMARK(BM_RawBullet_500Bodies_100Triggers)->Iterations(300)->UseManualTime()->Unit(benchmark::kMicrosecond);
 

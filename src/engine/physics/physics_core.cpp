@@ -47,13 +47,38 @@ std::string str(float v) {
 }
 std::string str(Vec3 v) { return "(" + str(v.x) + ", " + str(v.y) + ", " + str(v.z) + ")"; }
 
+// Asks for the cache lines of [p, p + bytes) ahead of their use.
+void fetchAhead(const void* p, size_t bytes) {
+  const auto* c = static_cast<const char*>(p);
+  for (size_t at = 0; at < bytes; at += 64) __builtin_prefetch(c + at);
+}
+
+// A record's component and object.
+void fetchParts(const BodyRec& b) {
+  fetchAhead(b.rb, sizeof(Rigidbody));
+  fetchAhead(b.object, sizeof(SceneObject));
+}
+void fetchParts(const ColliderRec& c) {
+  fetchAhead(c.collider, sizeof(BoxCollider));
+  fetchAhead(c.object, sizeof(SceneObject));
+}
+
+// Calls `f` on every record in order. The walks of the step read records,
+// components and objects that lie apart on the heap, one chain of loads per
+// record: the records a few places ahead are fetched, and what they point to
+// (`fetchParts`) a little nearer.
+template <class R, class F>
+void walkAhead(const std::vector<std::unique_ptr<R>>& recs, F f) {
+  constexpr size_t kRecsAhead = 8, kPartsAhead = 4;
+  for (size_t i = 0; i < recs.size(); ++i) {
+    if (i + kRecsAhead < recs.size()) fetchAhead(recs[i + kRecsAhead].get(), sizeof(R));
+    if (i + kPartsAhead < recs.size()) fetchParts(*recs[i + kPartsAhead]);
+    f(*recs[i]);
+  }
+}
+
 float safeMass(float m) { return m > 0 && std::isfinite(m) ? m : 1.0f; }
 float safeDrag(float d) { return d > 0 && std::isfinite(d) ? d : 0.0f; }
-
-Ref<SceneObject> bodyObjectOf(const ColliderRec& c) {
-  if (!c.body || &c.body->rb->object() == &c.collider->object()) return {};
-  return Ref<SceneObject>(&c.body->rb->object());
-}
 
 }  // namespace
 
@@ -247,7 +272,6 @@ void PhysicsCore::clearAll() {
   bodies.clear();
   bodyByObject.clear();
   ++bodiesVersion;
-  colliderById.clear();
   toAttach.clear();
   pairs.clear();
   stepPairs.clear();
@@ -288,6 +312,7 @@ void PhysicsCore::addBody(Rigidbody& rb) {
   auto rec = std::make_unique<BodyRec>();
   BodyRec& b = *rec;
   b.rb = &rb;
+  b.object = &o;
   b.core = this;
   b.ref = Ref<Rigidbody>(&rb);
   b.slot = bodies.size();
@@ -366,11 +391,13 @@ void PhysicsCore::removeBody(Rigidbody& rb) {
   // before the next use of the world.
   for (ColliderRec* c : b.solids) {
     c->attached = false;
-    c->body = nullptr;
+    setBody(*c, nullptr);
     c->childIndex = -1;
     queueAttach(*c);
   }
   b.solids.clear();
+  b.owner.sole = nullptr;
+  b.owner.perPoint = false;
   std::vector<ColliderRec*> trig = b.triggers;
   for (ColliderRec* c : trig) {
     detach(*c, false);
@@ -440,6 +467,8 @@ void PhysicsCore::rebuildBody(BodyRec& b) {
   }
   body.setCollisionShape(shape);
   b.compound = std::move(compound);  // the old one goes now that nothing points at it
+  b.owner.sole = b.owner.colliderAt(-1);
+  b.owner.perPoint = b.owner.partPerPoint();
 
   int flags =
       body.getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT);
@@ -559,13 +588,12 @@ void PhysicsCore::syncBody(BodyRec& b) {
 }
 
 void PhysicsCore::writeBack() {
-  for (auto& bp : bodies) {
-    BodyRec& b = *bp;
+  walkAhead(bodies, [&](BodyRec& b) {
     const bool move = b.movePos || b.moveRot;
     b.movePos.reset();
     b.moveRot.reset();
     const btTransform& t = b.body->getWorldTransform();
-    if (b.isKinematic ? !move : t == b.lastBt) continue;
+    if (b.isKinematic ? !move : t == b.lastBt) return;
     const Vec3 p = fromBt(t.getOrigin());
     // A body that did not turn (a unit that cannot) gets the rotation its
     // basis gave last time, not converted again.
@@ -578,7 +606,7 @@ void PhysicsCore::writeBack() {
       given.set = false;
     }
     const Quat q = given.rot;
-    if (!finite(p) || !finite(q)) continue;  // never seen; keep the object as it was
+    if (!finite(p) || !finite(q)) return;  // never seen; keep the object as it was
     SceneObject& o = b.rb->object();
     // Setting that rotation again on a root object that still has what it
     // made of it last time would leave the object as it is.
@@ -589,7 +617,7 @@ void PhysicsCore::writeBack() {
     b.lastPos = o.position();
     b.lastRot = given.made = o.rotation();
     b.lastBt = t;
-  }
+  });
 }
 
 // ---------------------------------------------------------------- colliders
@@ -618,11 +646,11 @@ void PhysicsCore::addCollider(Collider& col) {
   ColliderRec& c = *rec;
   c.id = nextId++;
   c.collider = &col;
+  c.object = &col.object();
   c.core = this;
   c.ref = Ref<Collider>(&col);
   c.slot = colliders.size();
   col.rec_ = &c;
-  colliderById[c.id] = &c;
   colliders.push_back(std::move(rec));
   queueAttach(c);
 }
@@ -635,7 +663,6 @@ void PhysicsCore::removeCollider(Collider& col) {
   endPairsOf(c);
   detach(c, true);
   if (c.waiting) std::erase(toAttach, &c);
-  colliderById.erase(c.id);
   col.rec_ = nullptr;
   forgetReport("physics.pose", col);
   eraseSlot(colliders, c.slot);
@@ -742,7 +769,7 @@ void PhysicsCore::attach(ColliderRec& c) {
   SceneObject& o = col.object();
   if (!c.shape) rebuildShape(c);
   BodyRec* b = resolveBody(o);
-  c.body = b;
+  setBody(c, b);
   c.trigger = col.isTrigger;
   c.attached = true;
   c.lastLayer = o.layer();
@@ -760,6 +787,7 @@ void PhysicsCore::attach(ColliderRec& c) {
     c.ownObject->setCollisionShape(c.ownCompound.get());
   }
   c.owner = BulletOwner{b, &c, c.lastLayer, c.trigger};
+  c.owner.sole = &c;
   c.ownObject->setUserPointer(&c.owner);
   c.ownObject->setFriction(kSurfaceFriction);
   int flags = b ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT;
@@ -795,9 +823,35 @@ void PhysicsCore::detach(ColliderRec& c, bool rebuild) {
     c.ownCompound.reset();
     if (c.body) std::erase(c.body->triggers, &c);
   }
-  c.body = nullptr;
+  setBody(c, nullptr);
   c.attached = false;
   c.childIndex = -1;
+}
+
+void PhysicsCore::setBody(ColliderRec& c, BodyRec* b) {
+  c.body = b;
+  SceneObject* bo = b ? &b->rb->object() : nullptr;
+  c.bodyObject = bo != &c.collider->object() ? Ref<SceneObject>(bo) : Ref<SceneObject>();
+  c.hearers.structure = 0;  // a new body object may have hearers of its own
+}
+
+const std::vector<Ref<Component>>& PhysicsCore::hearersOf(ColliderRec& c) {
+  auto& h = c.hearers;
+  const uint64_t structure = engine().structureVersion();
+  if (h.structure == structure) return h.components;
+  h.structure = structure;
+  h.components.clear();
+  // Only classes with one of these hooks can hear them (the others' are
+  // no-ops).
+  auto take = [&](const SceneObject& o) {
+    for (size_t k = 0; k < o.componentCount(); ++k)
+      if (Component* x = o.componentAt(k); (x->classInfo().hooks & kHookPhysicsEvents) != 0)
+        h.components.emplace_back(x);
+  };
+  const SceneObject& so = c.collider->object();
+  take(so);
+  if (const SceneObject* bo = c.bodyObject.get(); bo && bo != &so) take(*bo);
+  return h.components;
 }
 
 void PhysicsCore::syncCollider(ColliderRec& c) {
@@ -1018,10 +1072,10 @@ void PhysicsCore::flush() {
 
 void PhysicsCore::sync() {
   flush();
-  for (auto& b : bodies) applyBodySettings(*b);
+  walkAhead(bodies, [&](BodyRec& b) { applyBodySettings(b); });
   flush();
-  for (auto& b : bodies) syncBody(*b);
-  for (size_t i = 0; i < colliders.size(); ++i) syncCollider(*colliders[i]);
+  walkAhead(bodies, [&](BodyRec& b) { syncBody(b); });
+  walkAhead(colliders, [&](ColliderRec& c) { syncCollider(c); });
   flush();
   for (auto& vp : vehicles) {
     VehicleRec& v = *vp;
@@ -1053,13 +1107,31 @@ void PhysicsCore::step(float dt) {
 
 void PhysicsCore::collectPairs() {
   const int n = dispatcher.getNumManifolds();
-  auto add = [this](std::vector<PairKey>& into, const ColliderRec* c0, const ColliderRec* c1, bool trigger) {
+  auto add = [](std::vector<PairKey>& into, ColliderRec* c0, ColliderRec* c1, bool trigger) {
     if (!c0 || !c1 || c0 == c1 || (!c0->body && !c1->body)) return;
-    PairKey key{std::min(c0->id, c1->id), std::max(c0->id, c1->id), trigger};
+    const PairKey key =
+        c0->id < c1->id ? PairKey{c0->id, c1->id, trigger, c0, c1} : PairKey{c1->id, c0->id, trigger, c1, c0};
     if (!into.empty() && into.back() == key) return;
     into.push_back(key);
   };
+  // The manifolds lie apart on the heap and the walk reads a few lines of
+  // each: they are fetched ahead, first the tail (Bullet keeps the bodies
+  // and the point count after the point cache), then the points.
+  constexpr int kTailAhead = 8, kPointsAhead = 4;
+  auto fetchTail = [&](int i) {
+    const auto* end = reinterpret_cast<const char*>(dispatcher.getManifoldByIndexInternal(i) + 1);
+    __builtin_prefetch(end - 48);
+    __builtin_prefetch(end - 1);
+  };
+  auto fetchPoints = [&](int i) {
+    const btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+    for (int k = 0; k < m->getNumContacts(); ++k) __builtin_prefetch(&m->getContactPoint(k).m_distance1);
+  };
+  for (int i = 0; i < std::min(n, kTailAhead); ++i) fetchTail(i);
+  for (int i = 0; i < std::min(n, kPointsAhead); ++i) fetchPoints(i);
   for (int i = 0; i < n; ++i) {
+    if (i + kTailAhead < n) fetchTail(i + kTailAhead);
+    if (i + kPointsAhead < n) fetchPoints(i + kPointsAhead);
     const btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
     const int points = m->getNumContacts();
     if (points == 0) continue;
@@ -1073,7 +1145,7 @@ void PhysicsCore::collectPairs() {
     // points (Bullet drops them past the contact-breaking distance): a body
     // resting or pushing against another sways around distance 0, and
     // that must not count as a new contact every few steps.
-    if (w0->partPerPoint() || w1->partPerPoint()) {
+    if (w0->perPoint || w1->perPoint) {
       for (int k = 0; k < points; ++k) {
         const btManifoldPoint& p = m->getContactPoint(k);
         const float d = p.getDistance();
@@ -1095,7 +1167,7 @@ void PhysicsCore::collectPairs() {
       near = near || !trigger;
     }
     if (!inContact && !near) continue;
-    add(inContact ? stepPairs : nearPairs, w0->colliderAt(-1), w1->colliderAt(-1), trigger);
+    add(inContact ? stepPairs : nearPairs, w0->sole, w1->sole, trigger);
   }
 }
 
@@ -1103,15 +1175,8 @@ void PhysicsCore::endPairsOf(ColliderRec& c) {
   std::erase_if(lingering, [&](const auto& e) { return e.first.a == c.id || e.first.b == c.id; });
   std::erase_if(pairs, [&](const PairKey& k) {
     if (k.a != c.id && k.b != c.id) return false;
-    if (k.trigger) {
-      auto it = colliderById.find(k.a == c.id ? k.b : k.a);
-      if (it != colliderById.end()) {
-        // Same side order as every other report of the pair.
-        ColliderRec& a = k.a == c.id ? c : *it->second;
-        ColliderRec& b = k.a == c.id ? *it->second : c;
-        pending.push_back({EventKind::ZoneExited, a.ref, b.ref, bodyObjectOf(a), bodyObjectOf(b)});
-      }
-    }
+    // Same side order as every other report of the pair.
+    if (k.trigger) pending.push_back({EventKind::ZoneExited, k.ra->ref, k.rb->ref, k.ra->bodyObject, k.rb->bodyObject});
     return true;
   });
 }
@@ -1150,10 +1215,15 @@ void PhysicsCore::dispatch() {
   began.clear();
   stayed.clear();
   events.swap(pending);
+  const Engine& eng = Engine::current();
+  const uint64_t structure = eng.structureVersion();
+  // Whether each side hears is known now, so that a side without hearers
+  // costs nothing at delivery while the scene's structure stays as it is.
   auto make = [&](EventKind kind, const PairKey& k, std::vector<PhysicsEvent>& out) {
-    auto a = colliderById.find(k.a), b = colliderById.find(k.b);
-    if (a == colliderById.end() || b == colliderById.end()) return;
-    out.push_back({kind, a->second->ref, b->second->ref, bodyObjectOf(*a->second), bodyObjectOf(*b->second)});
+    ColliderRec& a = *k.ra;
+    ColliderRec& b = *k.rb;
+    out.push_back(
+        {kind, a.ref, b.ref, a.bodyObject, b.bodyObject, structure, !hearersOf(a).empty(), !hearersOf(b).empty()});
   };
   // Walk both sorted lists: only in the last step's ended, only in this one's began.
   size_t i = 0, j = 0;
@@ -1173,39 +1243,28 @@ void PhysicsCore::dispatch() {
   pairs.swap(stepPairs);
 
   std::vector<Ref<Component>>& receivers = stepReceivers;
-  const Engine& eng = Engine::current();
-  // Only classes with one of these hooks can hear them (the others' are
-  // no-ops).
-  auto hears = [](const Component& c) { return (c.classInfo().hooks & kHookPhysicsEvents) != 0; };
-  auto anyHearer = [&](const SceneObject& o) {
-    for (size_t k = 0; k < o.componentCount(); ++k)
-      if (hears(*o.componentAt(k))) return true;
-    return false;
-  };
   auto deliver = [&](const Ref<Collider>& selfRef, const Ref<SceneObject>& bodyObj, const Ref<Collider>& otherRef,
                      EventKind kind) {
     Collider* self = selfRef.get();
     if (!self) return;
     SceneObject& so = self->object();
     SceneObject* bo = bodyObj.get();
-    // Most colliders have no component that hears these hooks on their
-    // objects: an answer kept until the scene's structure changes.
-    if (ColliderRec* rec = self->rec_) {
-      auto& h = rec->hearers;
-      if (h.structure != eng.structureVersion() || h.bodyObject != bo) {
-        h.structure = eng.structureVersion();
-        h.bodyObject = bo;
-        h.any = anyHearer(so) || (bo && bo != &so && anyHearer(*bo));
-      }
-      if (!h.any) return;
-    }
     receivers.clear();
-    auto take = [&](SceneObject& o) {
-      for (size_t k = 0; k < o.componentCount(); ++k)
-        if (Component* c = o.componentAt(k); hears(*c)) receivers.emplace_back(c);
-    };
-    take(so);
-    if (bo && bo != &so) take(*bo);
+    // The collider's kept list when it still moves with that body; else (it
+    // left the world, or changed bodies since) its objects' components now.
+    if (ColliderRec* rec = self->rec_; rec && rec->bodyObject.get() == bo) {
+      const std::vector<Ref<Component>>& heard = hearersOf(*rec);
+      if (heard.empty()) return;
+      receivers.assign(heard.begin(), heard.end());
+    } else {
+      auto take = [&](SceneObject& o) {
+        for (size_t k = 0; k < o.componentCount(); ++k)
+          if (Component* c = o.componentAt(k); (c->classInfo().hooks & kHookPhysicsEvents) != 0)
+            receivers.emplace_back(c);
+      };
+      take(so);
+      if (bo && bo != &so) take(*bo);
+    }
     for (const Ref<Component>& r : receivers) {
       Component* c = r.get();
       Collider* other = otherRef.get();
@@ -1230,8 +1289,9 @@ void PhysicsCore::dispatch() {
   // Exits first, then beginnings, then stays.
   for (const std::vector<PhysicsEvent>* list : {&events, &began, &stayed})
     for (const PhysicsEvent& e : *list) {
-      deliver(e.a, e.aBody, e.b, e.kind);
-      deliver(e.b, e.bBody, e.a, e.kind);
+      const bool known = e.heardAt == eng.structureVersion();
+      if (!known || e.aHears) deliver(e.a, e.aBody, e.b, e.kind);
+      if (!known || e.bHears) deliver(e.b, e.bBody, e.a, e.kind);
     }
 }
 

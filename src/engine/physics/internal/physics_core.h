@@ -33,6 +33,10 @@ struct BulletOwner {
   ColliderRec* single = nullptr;  // a collider's own object; null for a body's compound
   int layer = 0;
   bool trigger = false;
+  // What the pair collection reads, as of the last rebuild of the body (or
+  // the attachment of a single collider): colliderAt(-1), and partPerPoint().
+  ColliderRec* sole = nullptr;
+  bool perPoint = false;
   // The collider behind child `index` of this object's compound.
   ColliderRec* colliderAt(int index) const;
   // Whether contact points tell which of several colliders they touch.
@@ -42,6 +46,7 @@ struct BulletOwner {
 struct ColliderRec {
   uint32_t id = 0;  // entry order; never reused, so pair keys cannot alias
   Collider* collider = nullptr;
+  SceneObject* object = nullptr;  // the collider's, for fetching it ahead of use
   PhysicsCore* core = nullptr;
   Ref<Collider> ref;
   size_t slot = 0;  // index in PhysicsCore::colliders
@@ -49,6 +54,9 @@ struct ColliderRec {
   bool attached = false;  // present in Bullet (else waiting in toAttach)
   bool waiting = false;   // in PhysicsCore::toAttach
   BodyRec* body = nullptr;
+  // The body's object when it is not the collider's own (hooks go there
+  // too); set with `body`.
+  Ref<SceneObject> bodyObject;
   // The body its object resolves to, for the scene structure and the set of
   // bodies it was looked up at (see bodyOf).
   BodyRec* resolved = nullptr;
@@ -73,17 +81,17 @@ struct ColliderRec {
   Quat lastObjRot;
   btTransform lastBodyPose;
   int lastLayer = 0;
-  // Whether a component on its object (or its body's) hears contact and
-  // zone hooks, as of this scene structure and body object.
+  // The components on its object (then its body's) that hear contact and
+  // zone hooks, as of this scene structure (see PhysicsCore::hearersOf).
   struct {
     uint64_t structure = 0;
-    const SceneObject* bodyObject = nullptr;
-    bool any = false;
+    std::vector<Ref<Component>> components;
   } hearers;
 };
 
 struct BodyRec {
   Rigidbody* rb = nullptr;
+  SceneObject* object = nullptr;  // the body's, for fetching it ahead of use
   PhysicsCore* core = nullptr;
   Ref<Rigidbody> ref;
   size_t slot = 0;
@@ -143,10 +151,20 @@ struct VehicleRec {
 // Fixed steps a solid pair may miss its contact points before it ends.
 inline constexpr int kContactGraceSteps = 3;
 
+// Ordered and compared by (a, b, trigger). The records are those of a and b:
+// a collider that leaves is purged from every list of pairs (endPairsOf), so
+// a listed pair's records are alive.
 struct PairKey {
   uint32_t a = 0, b = 0;  // a < b
   bool trigger = false;
-  auto operator<=>(const PairKey&) const = default;
+  ColliderRec* ra = nullptr;
+  ColliderRec* rb = nullptr;
+  bool operator==(const PairKey& o) const { return a == o.a && b == o.b && trigger == o.trigger; }
+  bool operator<(const PairKey& o) const {
+    if (a != o.a) return a < o.a;
+    if (b != o.b) return b < o.b;
+    return trigger < o.trigger;
+  }
 };
 
 enum class EventKind : uint8_t { ContactBegan, ZoneEntered, ZoneStayed, ZoneExited };
@@ -156,6 +174,10 @@ struct PhysicsEvent {
   Ref<Collider> a, b;
   // The body's object when it is not the collider's own (hooks go there too).
   Ref<SceneObject> aBody, bBody;
+  // Whether each side had a hearer (hearersOf) at this scene structure; 0:
+  // not known.
+  uint64_t heardAt = 0;
+  bool aHears = true, bHears = true;
 };
 
 // Combines layers and the rule that a pair needs a body on one side.
@@ -221,7 +243,6 @@ struct PhysicsCore {
   std::vector<std::unique_ptr<ColliderRec>> colliders;
   std::vector<std::unique_ptr<VehicleRec>> vehicles;
   std::unordered_map<const SceneObject*, BodyRec*> bodyByObject;
-  std::unordered_map<uint32_t, ColliderRec*> colliderById;
   std::vector<ColliderRec*> toAttach;
   uint32_t nextId = 1;
   std::array<uint32_t, 32> layerMatrix;  // bit b of row a: layers a and b collide
@@ -283,6 +304,11 @@ struct PhysicsCore {
   void pushVehicleInputs(VehicleRec& v);
   void writeBack();
   void endPairsOf(ColliderRec& c);
+  // Sets the body a collider moves with (and the body object its hooks go to).
+  void setBody(ColliderRec& c, BodyRec* b);
+  // The components hearing a collider's contact and zone hooks, kept until
+  // the scene's structure changes.
+  const std::vector<Ref<Component>>& hearersOf(ColliderRec& c);
   void collectPairs();
   void dispatch();
   btTransform childPose(const ColliderRec& c, const BodyRec& b) const;
