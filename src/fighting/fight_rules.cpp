@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string_view>
 
 #include "engine/core/log.h"
 #include "engine/engine.h"
@@ -56,7 +57,7 @@ void equipBonus(brawler::Weapon& weapon) {
 
 bool clanmemberStep(brawler::EnemyAI& ai) {
   // Every enemy asks every frame: compared in place, no string made.
-  if (ai.object().tag() != "clanmember") return false;
+  if (std::string_view(ai.object().tag()) != "clanmember") return false;
   ai.LookAtTarget();
   if (ai.targetInAttackRange()) {
     ai.Idle();

@@ -3,30 +3,23 @@
 namespace brawler {
 
 namespace {
-// One engine at a time: each service is looked up once (every unit asks every
-// frame) and forgotten when it goes with its engine.
-InputEvents* currentEvents = nullptr;
-GameRules* currentRules = nullptr;
-
 template <class S>
-S& serviceOf(S*& cached) {
-  if (!cached) {
-    eng::Engine& e = eng::engine();
-    cached = e.service<S>();
-    if (!cached) cached = &e.addService(std::make_unique<S>());
-  }
+S& installService(S*& cached) {
+  eng::Engine& e = eng::engine();
+  cached = e.service<S>();
+  if (!cached) cached = &e.addService(std::make_unique<S>());
   return *cached;
 }
 }  // namespace
 
 InputEvents::~InputEvents() {
-  if (currentEvents == this) currentEvents = nullptr;
+  if (detail::currentEvents == this) detail::currentEvents = nullptr;
 }
 GameRules::~GameRules() {
-  if (currentRules == this) currentRules = nullptr;
+  if (detail::currentRules == this) detail::currentRules = nullptr;
 }
 
-InputEvents& inputEvents() { return serviceOf(currentEvents); }
-GameRules& gameRules() { return serviceOf(currentRules); }
+InputEvents& detail::installInputEvents() { return installService(currentEvents); }
+GameRules& detail::installGameRules() { return installService(currentRules); }
 
 }  // namespace brawler

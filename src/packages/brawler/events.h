@@ -96,8 +96,19 @@ class GameRules : public eng::EngineService {
   std::function<void(bool)> touchControls;
 };
 
+namespace detail {
+// One engine at a time: each service is looked up once (every unit asks every
+// frame) and forgotten when it goes with its engine.
+inline InputEvents* currentEvents = nullptr;
+inline GameRules* currentRules = nullptr;
+InputEvents& installInputEvents();
+GameRules& installGameRules();
+}  // namespace detail
+
 // The current engine's services, installed on first use.
-InputEvents& inputEvents();
-GameRules& gameRules();
+inline InputEvents& inputEvents() {
+  return detail::currentEvents ? *detail::currentEvents : detail::installInputEvents();
+}
+inline GameRules& gameRules() { return detail::currentRules ? *detail::currentRules : detail::installGameRules(); }
 
 }  // namespace brawler

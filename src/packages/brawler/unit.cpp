@@ -12,12 +12,6 @@
 
 namespace brawler {
 
-eng::Vec3 ArenaBounds::clamp(eng::Vec3 p) const {
-  p.x = std::clamp(p.x, std::min(minX, maxX), std::max(minX, maxX));
-  p.z = std::clamp(p.z, std::min(minZ, maxZ), std::max(minZ, maxZ));
-  return p;
-}
-
 void ArenaBounds::created() { instances().add(*this); }
 
 ArenaBounds* arenaBounds() { return instances().first<ArenaBounds>(); }
@@ -74,12 +68,6 @@ void UnitCombat::created() {
   state_ = object().getComponent<UnitState>();
   health_ = object().getComponent<Health>();
   body_ = object().getComponent<eng::Rigidbody>();
-}
-
-bool UnitCombat::isDead() const { return !health_ || health_->isDead; }
-UNITSTATE UnitCombat::state() const { return state_ ? state_->currentState : UNITSTATE::IDLE; }
-void UnitCombat::setState(UNITSTATE s) {
-  if (state_) state_->SetState(s);
 }
 
 bool UnitCombat::isFree() const {

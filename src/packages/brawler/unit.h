@@ -7,6 +7,7 @@
 // one UnitCombat subclass (PlayerCombat or EnemyAI). Its position is its
 // feet. It faces world +x (DIRECTION Left) or -x (Right) by turning about y.
 
+#include <algorithm>
 #include <vector>
 
 #include "engine/physics/rigidbody.h"
@@ -29,7 +30,11 @@ inline constexpr int kEnemyLayer = 12;
 class ArenaBounds : public eng::ScriptComponent {
  public:
   float minX = -50, maxX = 50, minZ = -3, maxZ = 3;
-  eng::Vec3 clamp(eng::Vec3 p) const;
+  eng::Vec3 clamp(eng::Vec3 p) const {
+    p.x = std::clamp(p.x, std::min(minX, maxX), std::max(minX, maxX));
+    p.z = std::clamp(p.z, std::min(minZ, maxZ), std::max(minZ, maxZ));
+    return p;
+  }
   void created() override;
   static void bind(eng::ClassBinder<ArenaBounds>& b) {
     b.field("minX", &ArenaBounds::minX)
@@ -67,9 +72,18 @@ class UnitCombat : public eng::ScriptComponent, public Damageable {
   std::string deathSFX = "Death";
 
   void Hit(DamageObject DO) override;
-  bool isDead() const;
-  UNITSTATE state() const;
-  void setState(UNITSTATE s);
+  // Read by every unit of a crowd every frame: one handle lookup each.
+  bool isDead() const {
+    const Health* h = health_.get();
+    return !h || h->isDead;
+  }
+  UNITSTATE state() const {
+    const UnitState* s = state_.get();
+    return s ? s->currentState : UNITSTATE::IDLE;
+  }
+  void setState(UNITSTATE s) {
+    if (UnitState* st = state_.get()) st->SetState(s);
+  }
   // States in which the unit may start an attack, a jump or a walk.
   bool isFree() const;
   // Lying on the ground after a knock-down (only ground attacks reach it).
