@@ -1,6 +1,7 @@
 #include "driving/gameplay.h"
 
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -130,7 +131,16 @@ std::string GamePlay::ToHourseMinutesSeconds(float seconds) {
   if (!(seconds > 0)) seconds = 0;
   const int minutes = truncateToInt(seconds) / 60;
   const int rest = truncateToInt(std::fmod(seconds, 60.0f));
-  return ToDualDigit(minutes) + ":" + ToDualDigit(rest);
+  // The label is written every frame: one string, as ToDualDigit of each
+  // part joined (both parts are at least 0 here).
+  char buf[32];
+  char* p = buf;
+  for (const int v : {minutes, rest}) {
+    if (p != buf) *p++ = ':';
+    if (v <= 9) *p++ = '0';
+    p = std::to_chars(p, buf + sizeof buf, v).ptr;
+  }
+  return std::string(buf, p);
 }
 
 std::string GamePlay::ToMinutesSeconds(float seconds) {

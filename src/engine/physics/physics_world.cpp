@@ -107,6 +107,11 @@ struct RayHitRec {
   btVector3 normal;
 };
 
+// Nearest first, entry order breaking ties.
+bool nearerHit(const RayHitRec& a, const RayHitRec& b) {
+  return a.fraction != b.fraction ? a.fraction < b.fraction : a.collider->id < b.collider->id;
+}
+
 struct RayCollector : btCollisionWorld::RayResultCallback {
   RayCollector(QueryFilter f, bool all) : filter(f), all(all) {}
   bool needsCollision(btBroadphaseProxy* proxy) const override { return filter.wantsObject(proxy); }
@@ -118,15 +123,24 @@ struct RayCollector : btCollisionWorld::RayResultCallback {
     if (!filter.wants(c)) return m_closestHitFraction;
     const btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
                                            : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
-    hits.push_back({c, r.m_hitFraction, n});
+    const RayHitRec hit{c, r.m_hitFraction, n};
     m_collisionObject = r.m_collisionObject;
-    if (all) return m_closestHitFraction;  // keep looking
+    if (all) {
+      hits.push_back(hit);
+      return m_closestHitFraction;  // keep looking
+    }
+    // The nearest is kept as it comes: a list of every hit sorted would
+    // put the same one first.
+    if (!found || nearerHit(hit, nearest)) nearest = hit;
+    found = true;
     m_closestHitFraction = r.m_hitFraction;
     return r.m_hitFraction;
   }
   QueryFilter filter;
   bool all;
-  std::vector<RayHitRec> hits;
+  std::vector<RayHitRec> hits;  // every hit, when `all`
+  RayHitRec nearest{};
+  bool found = false;
 };
 
 bool checkRay(Vec3 origin, Vec3 dir, float maxDistance, const char* what) {
@@ -148,28 +162,17 @@ RaycastHit toHit(const RayHitRec& h, Vec3 origin, Vec3 dir, float length) {
   return out;
 }
 
-// Runs the ray; hits sorted nearest first (entry order breaks ties).
-std::vector<RaycastHit> castRay(detail::PhysicsCore& core, Vec3 origin, Vec3 direction, float maxDistance,
-                                int layerMask, bool hitTriggers, bool all) {
+// Runs the ray into `cb`; false when it has no length.
+bool runRay(detail::PhysicsCore& core, Vec3 origin, Vec3 direction, float maxDistance, RayCollector& cb, Vec3& dir,
+            float& length) {
   core.checkNotStepping("a ray cast during the simulation step");
   core.flush();
-  const float length = std::min(maxDistance, kMaxRayDistance);
-  if (!(length > 0)) return {};
-  const Vec3 dir = direction.normalized();
+  length = std::min(maxDistance, kMaxRayDistance);
+  if (!(length > 0)) return false;
+  dir = direction.normalized();
   const btVector3 from = toBt(origin), to = toBt(origin + dir * length);
-  RayCollector cb({layerMask, hitTriggers}, all);
   detail::rayTest(core.world, from, to, cb);
-  std::vector<RayHitRec>& hits = cb.hits;
-  std::sort(hits.begin(), hits.end(), [](const RayHitRec& a, const RayHitRec& b) {
-    return a.fraction != b.fraction ? a.fraction < b.fraction : a.collider->id < b.collider->id;
-  });
-  std::vector<RaycastHit> out;
-  out.reserve(all ? hits.size() : std::min<size_t>(hits.size(), 1));
-  for (const RayHitRec& h : hits) {
-    out.push_back(toHit(h, origin, dir, length));
-    if (!all) break;
-  }
-  return out;
+  return true;
 }
 
 }  // namespace
@@ -178,9 +181,11 @@ bool PhysicsWorld::raycast(Vec3 origin, Vec3 direction, float maxDistance, int l
                            bool hitTriggers) {
   out = RaycastHit{};
   if (!checkRay(origin, direction, maxDistance, "raycast")) return false;
-  auto hits = castRay(*core_, origin, direction, maxDistance, layerMask, hitTriggers, false);
-  if (hits.empty()) return false;
-  out = hits.front();
+  RayCollector cb({layerMask, hitTriggers}, false);
+  Vec3 dir;
+  float length = 0;
+  if (!runRay(*core_, origin, direction, maxDistance, cb, dir, length) || !cb.found) return false;
+  out = toHit(cb.nearest, origin, dir, length);
   return true;
 }
 
@@ -191,7 +196,15 @@ bool PhysicsWorld::raycast(const Ray& ray, float maxDistance, int layerMask, Ray
 std::vector<RaycastHit> PhysicsWorld::raycastAll(Vec3 origin, Vec3 direction, float maxDistance, int layerMask,
                                                  bool hitTriggers) {
   if (!checkRay(origin, direction, maxDistance, "raycastAll")) return {};
-  return castRay(*core_, origin, direction, maxDistance, layerMask, hitTriggers, true);
+  RayCollector cb({layerMask, hitTriggers}, true);
+  Vec3 dir;
+  float length = 0;
+  if (!runRay(*core_, origin, direction, maxDistance, cb, dir, length)) return {};
+  std::sort(cb.hits.begin(), cb.hits.end(), nearerHit);
+  std::vector<RaycastHit> out;
+  out.reserve(cb.hits.size());
+  for (const RayHitRec& h : cb.hits) out.push_back(toHit(h, origin, dir, length));
+  return out;
 }
 
 bool PhysicsWorld::raycastFromScreen(const Ray& ray, RaycastHit& out, float maxDistance, int layerMask) {
