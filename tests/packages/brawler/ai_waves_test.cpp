@@ -179,6 +179,41 @@ TEST_F(BrawlerTest, ACrowdQueuesBehindTheOneInFrontAndWalksOnPastTheDowned) {
   EXPECT_EQ(st(back), UNITSTATE::WALK) << "a downed ally holds no one back";
 }
 
+// The queue on both sides of the player (a walker's neighbours on x lie
+// ahead of it on one side, behind it on the other), and for a walker that
+// moved after the frame's snapshot of the crowd was taken.
+TEST_F(BrawlerTest, ACrowdQueuesOnEitherSideAndAfterAMoveWithinTheFrame) {
+  PlayerCombat& p = player();
+  p.object().getComponent<Health>()->currentHealth = 100000;
+  struct Pair {
+    EnemyAI* front;
+    EnemyAI* back;
+  };
+  Pair pairs[2];
+  for (int i = 0; i < 2; ++i) {
+    const float side = i == 0 ? -1.f : 1.f;
+    pairs[i].front = &thug({side * 3, 0, 0}, true);
+    pairs[i].back = &thug({side * 4.5f, 0, 0}, true);
+  }
+  seconds(3);
+  for (const Pair& q : pairs) {
+    const float gap = std::fabs(q.front->object().position().x - q.back->object().position().x);
+    EXPECT_GE(gap, 0.9f);
+    EXPECT_LE(gap, 1.0f);
+    EXPECT_EQ(st(*q.back), UNITSTATE::IDLE);
+  }
+  // Between frames the snapshot is the last frame's: a walker put a little
+  // nearer its ally is still held back.
+  for (const Pair& q : pairs) {
+    eng::Vec3 at = q.back->object().position();
+    at.x += at.x < 0 ? 0.05f : -0.05f;
+    q.back->object().setPosition(at);
+    q.back->WalkTo(q.back->attackRange * 0.8f, 0);
+    EXPECT_EQ(st(*q.back), UNITSTATE::IDLE);
+    EXPECT_EQ(q.back->object().getComponent<eng::Rigidbody>()->velocity().x, 0);
+  }
+}
+
 TEST_F(BrawlerTest, TheArenaLookupAnswersAsASceneWalkDoes) {
   EXPECT_EQ(arenaBounds(), nullptr);
   eng::SceneObject& hidden = e.createObject("Hidden");
