@@ -123,20 +123,28 @@ bool objectMember(SceneObject& o, const std::string& m, Place& out) {
           return true;
         });
   } else if (m == "position" || m == "localPosition" || m == "euler" || m == "scale") {
-    auto get = [m](SceneObject& x) {
-      if (m == "position") return Value(x.position());
-      if (m == "localPosition") return Value(x.localPosition());
-      if (m == "euler") return Value(x.eulerAngles());
+    // Which one by number, not by the name: an `until` reads this every
+    // frame, and a setter holding a string no longer fits the place's
+    // function without a heap block.
+    enum Which { Position, LocalPosition, Euler, Scale };
+    const Which which = m == "position"        ? Position
+                        : m == "localPosition" ? LocalPosition
+                        : m == "euler"         ? Euler
+                                               : Scale;
+    auto get = [which](SceneObject& x) {
+      if (which == Position) return Value(x.position());
+      if (which == LocalPosition) return Value(x.localPosition());
+      if (which == Euler) return Value(x.eulerAngles());
       return Value(x.localScale());
     };
-    auto set = [m](SceneObject& x, V v, E err) {
+    auto set = [which](SceneObject& x, V v, E err) {
       eng::Vec3 p;
       if (!wantVec3(v, p, err)) return false;
-      if (m == "position")
+      if (which == Position)
         x.setPosition(p);
-      else if (m == "localPosition")
+      else if (which == LocalPosition)
         x.setLocalPosition(p);
-      else if (m == "euler")
+      else if (which == Euler)
         x.setEulerAngles(p);
       else
         x.setLocalScale(p);
