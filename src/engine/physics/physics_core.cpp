@@ -63,15 +63,18 @@ void fetchParts(const ColliderRec& c) {
   fetchAhead(c.object, sizeof(SceneObject));
 }
 
+// The leading bytes of a record that the walks below read (see the records).
+constexpr size_t kBodyPollBytes = 128, kBodyWriteBytes = 320, kColliderPollBytes = 192, kColliderPairBytes = 256;
+
 // Calls `f` on every record in order. The walks of the step read records,
 // components and objects that lie apart on the heap, one chain of loads per
-// record: the records a few places ahead are fetched, and what they point to
-// (`fetchParts`) a little nearer.
+// record: the leading `recBytes` of the records a few places ahead are
+// fetched, and what they point to (`fetchParts`) a little nearer.
 template <class R, class F>
-void walkAhead(const std::vector<std::unique_ptr<R>>& recs, F f) {
+void walkAhead(const std::vector<std::unique_ptr<R>>& recs, size_t recBytes, F f) {
   constexpr size_t kRecsAhead = 8, kPartsAhead = 4;
   for (size_t i = 0; i < recs.size(); ++i) {
-    if (i + kRecsAhead < recs.size()) fetchAhead(recs[i + kRecsAhead].get(), sizeof(R));
+    if (i + kRecsAhead < recs.size()) fetchAhead(recs[i + kRecsAhead].get(), recBytes);
     if (i + kPartsAhead < recs.size()) fetchParts(*recs[i + kPartsAhead]);
     f(*recs[i]);
   }
@@ -588,7 +591,7 @@ void PhysicsCore::syncBody(BodyRec& b) {
 }
 
 void PhysicsCore::writeBack() {
-  walkAhead(bodies, [&](BodyRec& b) {
+  walkAhead(bodies, kBodyWriteBytes, [&](BodyRec& b) {
     const bool move = b.movePos || b.moveRot;
     b.movePos.reset();
     b.moveRot.reset();
@@ -894,8 +897,9 @@ void PhysicsCore::syncCollider(ColliderRec& c) {
     c.ownObject->setInterpolationWorldTransform(t);
     world.updateSingleAabb(c.ownObject.get());
     c.lastPose = t;
-  } else if (c.body && !c.body->dirty && &o != &c.body->rb->object()) {
-    // A part on a child object that code moves within the body.
+  } else if (c.bodyObject.id() != HandleId{} && !c.body->dirty) {
+    // A part on a child object that code moves within the body (a body
+    // object is kept only when it is not the collider's own).
     const btTransform t = childPose(c, *c.body);
     if (t == c.lastPose) return;
     c.lastPose = t;
@@ -1072,10 +1076,10 @@ void PhysicsCore::flush() {
 
 void PhysicsCore::sync() {
   flush();
-  walkAhead(bodies, [&](BodyRec& b) { applyBodySettings(b); });
+  walkAhead(bodies, kBodyPollBytes, [&](BodyRec& b) { applyBodySettings(b); });
   flush();
-  walkAhead(bodies, [&](BodyRec& b) { syncBody(b); });
-  walkAhead(colliders, [&](ColliderRec& c) { syncCollider(c); });
+  walkAhead(bodies, kBodyPollBytes, [&](BodyRec& b) { syncBody(b); });
+  walkAhead(colliders, kColliderPollBytes, [&](ColliderRec& c) { syncCollider(c); });
   flush();
   for (auto& vp : vehicles) {
     VehicleRec& v = *vp;
@@ -1217,24 +1221,42 @@ void PhysicsCore::dispatch() {
   events.swap(pending);
   const Engine& eng = Engine::current();
   const uint64_t structure = eng.structureVersion();
-  // Whether each side hears is known now, so that a side without hearers
-  // costs nothing at delivery while the scene's structure stays as it is.
+  // Each side's hearers are taken now, so that delivery reads no collider
+  // records and skips a side nobody hears, while the scene's structure stays
+  // as it is.
+  stepHearers.clear();
+  auto heard = [&](ColliderRec& c, uint32_t& first, uint32_t& count) {
+    const std::vector<Ref<Component>>& h = hearersOf(c);
+    first = static_cast<uint32_t>(stepHearers.size());
+    count = static_cast<uint32_t>(h.size());
+    stepHearers.insert(stepHearers.end(), h.begin(), h.end());
+  };
   auto make = [&](EventKind kind, const PairKey& k, std::vector<PhysicsEvent>& out) {
-    ColliderRec& a = *k.ra;
-    ColliderRec& b = *k.rb;
-    out.push_back(
-        {kind, a.ref, b.ref, a.bodyObject, b.bodyObject, structure, !hearersOf(a).empty(), !hearersOf(b).empty()});
+    PhysicsEvent& e =
+        out.emplace_back(PhysicsEvent{kind, k.ra->ref, k.rb->ref, k.ra->bodyObject, k.rb->bodyObject, structure});
+    heard(*k.ra, e.aFirst, e.aCount);
+    heard(*k.rb, e.bFirst, e.bCount);
+  };
+  // The records of the pairs a little ahead of the walk are fetched.
+  constexpr size_t kPairsAhead = 8;
+  auto fetchPair = [](const std::vector<PairKey>& list, size_t at) {
+    if (at >= list.size()) return;
+    fetchAhead(list[at].ra, kColliderPairBytes);
+    fetchAhead(list[at].rb, kColliderPairBytes);
   };
   // Walk both sorted lists: only in the last step's ended, only in this one's began.
   size_t i = 0, j = 0;
   while (i < pairs.size() || j < stepPairs.size()) {
     if (j == stepPairs.size() || (i < pairs.size() && pairs[i] < stepPairs[j])) {
+      fetchPair(pairs, i + kPairsAhead);
       if (pairs[i].trigger) make(EventKind::ZoneExited, pairs[i], events);
       ++i;
     } else if (i == pairs.size() || stepPairs[j] < pairs[i]) {
+      fetchPair(stepPairs, j + kPairsAhead);
       make(stepPairs[j].trigger ? EventKind::ZoneEntered : EventKind::ContactBegan, stepPairs[j], began);
       ++j;
     } else {
+      fetchPair(stepPairs, j + kPairsAhead);
       if (stepPairs[j].trigger) make(EventKind::ZoneStayed, stepPairs[j], stayed);
       ++i;
       ++j;
@@ -1243,20 +1265,18 @@ void PhysicsCore::dispatch() {
   pairs.swap(stepPairs);
 
   std::vector<Ref<Component>>& receivers = stepReceivers;
+  // `known`: the side's hearers as taken with the event, still those of its
+  // objects (the structure has not changed since).
   auto deliver = [&](const Ref<Collider>& selfRef, const Ref<SceneObject>& bodyObj, const Ref<Collider>& otherRef,
-                     EventKind kind) {
+                     EventKind kind, const Ref<Component>* known, uint32_t knownCount) {
     Collider* self = selfRef.get();
     if (!self) return;
-    SceneObject& so = self->object();
-    SceneObject* bo = bodyObj.get();
-    receivers.clear();
-    // The collider's kept list when it still moves with that body; else (it
-    // left the world, or changed bodies since) its objects' components now.
-    if (ColliderRec* rec = self->rec_; rec && rec->bodyObject.get() == bo) {
-      const std::vector<Ref<Component>>& heard = hearersOf(*rec);
-      if (heard.empty()) return;
-      receivers.assign(heard.begin(), heard.end());
-    } else {
+    const Ref<Component>* list = known;
+    size_t count = knownCount;
+    if (!known) {
+      SceneObject& so = self->object();
+      SceneObject* bo = bodyObj.get();
+      receivers.clear();
       auto take = [&](SceneObject& o) {
         for (size_t k = 0; k < o.componentCount(); ++k)
           if (Component* c = o.componentAt(k); (c->classInfo().hooks & kHookPhysicsEvents) != 0)
@@ -1264,9 +1284,11 @@ void PhysicsCore::dispatch() {
       };
       take(so);
       if (bo && bo != &so) take(*bo);
+      list = receivers.data();
+      count = receivers.size();
     }
-    for (const Ref<Component>& r : receivers) {
-      Component* c = r.get();
+    for (size_t k = 0; k < count; ++k) {
+      Component* c = list[k].get();
       Collider* other = otherRef.get();
       if (!other) return;
       if (!c || !c->isActiveAndEnabled()) continue;
@@ -1286,12 +1308,20 @@ void PhysicsCore::dispatch() {
       }
     }
   };
-  // Exits first, then beginnings, then stays.
+  // Exits first, then beginnings, then stays. A hook may change the scene's
+  // structure, even between the two sides of one event: what is delivered
+  // after it looks its hearers up again.
+  auto side = [&](const PhysicsEvent& e, const Ref<Collider>& self, const Ref<SceneObject>& body,
+                  const Ref<Collider>& other, uint32_t first, uint32_t count) {
+    if (e.heardAt != eng.structureVersion())
+      deliver(self, body, other, e.kind, nullptr, 0);
+    else if (count)
+      deliver(self, body, other, e.kind, stepHearers.data() + first, count);
+  };
   for (const std::vector<PhysicsEvent>* list : {&events, &began, &stayed})
     for (const PhysicsEvent& e : *list) {
-      const bool known = e.heardAt == eng.structureVersion();
-      if (!known || e.aHears) deliver(e.a, e.aBody, e.b, e.kind);
-      if (!known || e.bHears) deliver(e.b, e.bBody, e.a, e.kind);
+      side(e, e.a, e.aBody, e.b, e.aFirst, e.aCount);
+      side(e, e.b, e.bBody, e.a, e.bFirst, e.bCount);
     }
 }
 

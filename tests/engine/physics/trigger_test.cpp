@@ -22,6 +22,17 @@ class Mover : public ScriptComponent {
   static void bind(ClassBinder<Mover>& b) { b.field("useMovePosition", &Mover::useMovePosition); }
 };
 
+// Gives its target a Probe when something enters its zone (a hook that
+// changes who hears the step's later hooks).
+class GiveProbe : public ScriptComponent {
+ public:
+  Ref<SceneObject> target;
+  void zoneEntered(Collider&) override {
+    if (SceneObject* t = target.get(); t && !t->getComponent<Probe>()) t->addComponent<Probe>();
+  }
+  static void bind(ClassBinder<GiveProbe>&) {}
+};
+
 enum class Drive { Velocity, SetPosition, MovePosition };
 
 struct PassCase {
@@ -35,6 +46,7 @@ class ZoneTest : public PhysicsTest {
   void SetUp() override {
     PhysicsTest::SetUp();
     classes().add<Mover>();
+    classes().add<GiveProbe>();
   }
   SceneObject& zone(bool trigger = true) {
     SceneObject& z = object("zone", {0, 0, 0});
@@ -42,8 +54,9 @@ class ZoneTest : public PhysicsTest {
     return z;
   }
   // A 0.5 m ball without gravity.
-  SceneObject& ball(Vec3 at, bool kinematic = false, bool trigger = false) {
-    SceneObject& b = object("ball", at);
+  SceneObject& ball(Vec3 at, bool kinematic = false, bool trigger = false, const std::string& name = "ball",
+                    bool probe = true) {
+    SceneObject& b = object(name, at, probe);
     auto& s = b.addComponent<SphereCollider>();
     s.radius = 0.5f;
     s.isTrigger = trigger;
@@ -136,6 +149,20 @@ TEST_F(PhysicsTriggerEnds, HookThatSwitchesTheOtherOffStopsItsHooksAtOnce) {
   EXPECT_FALSE(b.activeSelf());
   EXPECT_EQ(journal(), (V{"zone.enter(ball)", "zone.exit(ball)"}));
   EXPECT_EQ(world->pairCount(), 0u);
+}
+
+TEST_F(PhysicsTriggerEnds, HearerAddedByAHookHearsTheLaterHooksOfTheSameStep) {
+  SceneObject& z = zone();
+  SceneObject& b = ball({0.5f, 0, 0}, false, false, "b", false);
+  ball({-0.6f, 0, 0}, false, false, "a", false);
+  z.addComponent<GiveProbe>().target = &b;
+  steps(1);
+  // Pairs in entry order: zone with b, then zone with a. b's probe arrives
+  // during the zone's first hook, in time for b's side of the same event.
+  EXPECT_EQ(journal(), (V{"zone.enter(b)", "b.enter(zone)", "zone.enter(a)"}));
+  steps(1);
+  EXPECT_EQ(journal(),
+            (V{"zone.enter(b)", "b.enter(zone)", "zone.enter(a)", "zone.stay(b)", "b.stay(zone)", "zone.stay(a)"}));
 }
 
 }  // namespace

@@ -44,75 +44,70 @@ struct BulletOwner {
 };
 
 struct ColliderRec {
-  uint32_t id = 0;  // entry order; never reused, so pair keys cannot alias
+  // What sync and the pair collection read every step comes first, in as few
+  // cache lines as may be (kColliderPollBytes).
   Collider* collider = nullptr;
-  SceneObject* object = nullptr;  // the collider's, for fetching it ahead of use
-  PhysicsCore* core = nullptr;
-  Ref<Collider> ref;
-  size_t slot = 0;  // index in PhysicsCore::colliders
-
+  SceneObject* object = nullptr;  // the collider's
+  BodyRec* body = nullptr;
+  uint32_t id = 0;        // entry order; never reused, so pair keys cannot alias
   bool attached = false;  // present in Bullet (else waiting in toAttach)
   bool waiting = false;   // in PhysicsCore::toAttach
-  BodyRec* body = nullptr;
-  // The body's object when it is not the collider's own (hooks go there
-  // too); set with `body`.
-  Ref<SceneObject> bodyObject;
+  bool trigger = false;   // as built
+  int childIndex = -1;    // solid on a body: child of the body's compound
+  int lastLayer = 0;
   // The body its object resolves to, for the scene structure and the set of
   // bodies it was looked up at (see bodyOf).
   BodyRec* resolved = nullptr;
   uint64_t resolvedStructure = 0, resolvedBodies = 0;
-  bool trigger = false;  // as built
-  int childIndex = -1;   // solid on a body: child of the body's compound
-
-  std::unique_ptr<btCollisionShape> shape;
   ColliderShape builtShape;
   Vec3 builtScale;
-  float volume = 0;        // scaled, for sharing a body's mass
-  btTransform centerPose;  // centre offset, scaled
   // A trigger's or static collider's own object; the compound only carries
   // a centre offset.
-  std::unique_ptr<btCompoundShape> ownCompound;
   std::unique_ptr<btCollisionObject> ownObject;
-  BulletOwner owner;
-  // Last pose pushed: world pose (own object) or pose in the body (child).
-  btTransform lastPose;
+  // The body's object when it is not the collider's own (hooks go there
+  // too); set with `body`.
+  Ref<SceneObject> bodyObject;
   // What an own object's pose was made from.
   Vec3 lastObjPos;
   Quat lastObjRot;
-  btTransform lastBodyPose;
-  int lastLayer = 0;
+  // Read with the pairs: then the leading kColliderPairBytes.
+  Ref<Collider> ref;
   // The components on its object (then its body's) that hear contact and
   // zone hooks, as of this scene structure (see PhysicsCore::hearersOf).
   struct {
     uint64_t structure = 0;
     std::vector<Ref<Component>> components;
   } hearers;
+
+  PhysicsCore* core = nullptr;
+  size_t slot = 0;  // index in PhysicsCore::colliders
+  std::unique_ptr<btCollisionShape> shape;
+  float volume = 0;        // scaled, for sharing a body's mass
+  btTransform centerPose;  // centre offset, scaled
+  std::unique_ptr<btCompoundShape> ownCompound;
+  BulletOwner owner;
+  // Last pose pushed: world pose (own object) or pose in the body (child).
+  btTransform lastPose;
+  btTransform lastBodyPose;
 };
 
 struct BodyRec {
+  // What sync reads every step comes first (kBodyPollBytes), then what
+  // write-back reads too (kBodyWriteBytes).
   Rigidbody* rb = nullptr;
-  SceneObject* object = nullptr;  // the body's, for fetching it ahead of use
-  PhysicsCore* core = nullptr;
-  Ref<Rigidbody> ref;
-  size_t slot = 0;
+  SceneObject* object = nullptr;  // the body's
   std::unique_ptr<btRigidBody> body;
-  std::unique_ptr<btCompoundShape> compound;  // null: no part, or one bare shape
-  std::vector<ColliderRec*> solids;           // child i of the compound is solids[i]
-  std::vector<ColliderRec*> triggers;         // own objects that follow the body
-  BulletOwner owner;
   bool dirty = false;  // compound or mass to rebuild before the next use
-
   // Settings as last applied (raw field values, so a bad value is reported once).
   float mass = 1, drag = 0, angularDrag = 0.05f;
   bool useGravity = true, isKinematic = false, freezeRotation = false;
+  int lastLayer = 0;
   // The object's pose as the world last saw or wrote it.
   Vec3 lastPos;
   Quat lastRot;
-  btTransform lastBt = btTransform::getIdentity();  // the body's pose as last pushed or written back
-  int lastLayer = 0;
   std::optional<Vec3> movePos;
   std::optional<Quat> moveRot;
-  VehicleRec* vehicle = nullptr;
+  btTransform lastBt = btTransform::getIdentity();  // the body's pose as last pushed or written back
   // The rotation last given back to the object, from this basis of the
   // body; `set`: the object was given it and `made` its rotation of it.
   struct {
@@ -120,6 +115,15 @@ struct BodyRec {
     btMatrix3x3 basis;
     Quat rot, made;
   } given;
+
+  PhysicsCore* core = nullptr;
+  Ref<Rigidbody> ref;
+  size_t slot = 0;
+  std::unique_ptr<btCompoundShape> compound;  // null: no part, or one bare shape
+  std::vector<ColliderRec*> solids;           // child i of the compound is solids[i]
+  std::vector<ColliderRec*> triggers;         // own objects that follow the body
+  BulletOwner owner;
+  VehicleRec* vehicle = nullptr;
   // Bullet's damping factors for these dampings and step.
   struct {
     bool valid = false;
@@ -174,10 +178,10 @@ struct PhysicsEvent {
   Ref<Collider> a, b;
   // The body's object when it is not the collider's own (hooks go there too).
   Ref<SceneObject> aBody, bBody;
-  // Whether each side had a hearer (hearersOf) at this scene structure; 0:
-  // not known.
+  // Each side's hearers (hearersOf) at this scene structure, as a range of
+  // PhysicsCore::stepHearers; 0: not known.
   uint64_t heardAt = 0;
-  bool aHears = true, bHears = true;
+  uint32_t aFirst = 0, aCount = 0, bFirst = 0, bCount = 0;
 };
 
 // Combines layers and the rule that a pair needs a body on one side.
@@ -255,7 +259,7 @@ struct PhysicsCore {
   uint64_t bodiesVersion = 1;         // changes whenever bodyByObject does
   // Kept between steps so that a step allocates nothing once they have grown.
   std::vector<PhysicsEvent> stepEvents, stepBegan, stepStayed;
-  std::vector<Ref<Component>> stepReceivers;
+  std::vector<Ref<Component>> stepReceivers, stepHearers;
   bool stepping = false;
   bool anyDirty = false;  // some body's dirty is set
 
