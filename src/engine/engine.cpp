@@ -4,6 +4,8 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <limits>
+#include <utility>
 
 #include "engine/core/assert.h"
 #include "engine/core/slots.h"
@@ -117,6 +119,7 @@ void Engine::requireIdle(const char* operation) const {
 void Engine::frame() {
   requireIdle("frame()");
   time_.frame_++;
+  time_.nextFrame_ = static_cast<double>(time_.frame_ + 1);
   time_.unscaledDt_ = frameDuration_;
   time_.dt_ = frameDuration_ * time_.scale_;
   time_.now_ += time_.dt_;
@@ -601,6 +604,10 @@ void Engine::startRoutine(Component& c, TimedRoutine r) {
   }
   Ref<Component> owner(&c);
   h.resume();
+  if (detail::routineError) {
+    h.destroy();
+    std::rethrow_exception(std::exchange(detail::routineError, nullptr));
+  }
   // The first run may have ended it, or deactivated or removed its owner.
   if (h.done() || !owner || !c.object_->activeInHierarchy()) {
     h.destroy();
@@ -622,18 +629,20 @@ void Engine::startRoutine(Component& c, TimedRoutine r) {
   p.flags = c.object_->inWorld_ ? 0 : Promise::kCheckOwner;
   ++routinesInUse_;
   // The newest comes last in start order: the awake list stays in order.
+  // One started by a routine waits beside the list being visited, for the
+  // next phase.
   if (sleepsLong(p)) {
     addSleeper(p);
   } else {
     p.flags |= Promise::kAwake;
-    awake_.push_back(h);
+    (phase_ == FramePhase::Routines ? startedInVisit_ : awake_).push_back(h);
   }
 }
 
 void Engine::addSleeper(const Promise& p) {
   auto& heap = p.wait == WaitKind::Seconds ? sleepScaled_ : sleepReal_;
   const Routine& x = routines_[p.slot];
-  heap.push_back({p.wakeAt, x.seq, p.slot, x.gen});
+  heap.push_back({p.wakeAt(), x.seq, p.slot, x.gen});
   std::push_heap(heap.begin(), heap.end());
 }
 
@@ -712,97 +721,124 @@ void Engine::runRoutines() {
   }
 
   // Visit each in start order, keeping the ones that still wait in place.
-  // Routines started meanwhile are appended after `n` and wait for the next
-  // phase. Everything a visit reads is in the routine's own promise.
+  // Routines started meanwhile wait beside it (the list stays where it is)
+  // for the next phase. Everything a visit reads is in the routine's own
+  // promise.
+  TimedRoutine::Handle* const list = awake_.data();
+  TimedRoutine::Handle* const end = list + awake_.size();
+  TimedRoutine::Handle *in = list, *out = list;  // the next to visit, the next place to keep one
+  // A timed wait's wake value against its kind's clock, by wait kind:
+  // `clockOf` says whether it wakes now (the common cases, a routine neither
+  // stopped nor owner-checked, take one comparison whatever the kind),
+  // `nearOf` whether it stays among the awake after it waited again (NaN for
+  // an ended routine and an until wait: never).
+  static_assert(static_cast<int>(WaitKind::Seconds) == 1 && static_cast<int>(WaitKind::RealSeconds) == 2 &&
+                static_cast<int>(WaitKind::Frame) == 3 && static_cast<int>(WaitKind::Until) == 4);
+  constexpr double kNever = std::numeric_limits<double>::quiet_NaN();
+  const RoutineClocks clockOf = {time_.now_ + kTimeSlack, time_.unscaledNow_ + kTimeSlack,
+                                 static_cast<double>(time_.frame_)};
+  const double nearOf[5] = {kNever, time_.now_ + kNearSeconds, time_.unscaledNow_ + kNearSeconds,
+                            std::numeric_limits<double>::infinity(), kNever};
+  constexpr uint16_t kFirstCommon = Promise::stateOf(WaitKind::Seconds, Promise::kAwake);
+  // A routine that throws (a caught contract error in a test) has ended: it
+  // is marked dead and its entry goes in the next phase; the ones not
+  // reached yet keep waiting. The throw is taken on by the visit's helpers,
+  // after they close the list (so no handler here, and the loop's places
+  // stay in registers).
   {
-    const size_t n = awake_.size();
-    size_t i = 0, w = 0;
-    // A routine that throws (a caught contract error in a test) has ended:
-    // it is marked dead and its entry goes in the next phase; the ones not
-    // reached yet keep waiting.
-    struct Close {
-      Engine& e;
-      size_t &i, &w;
-      ~Close() {
-        // The one a throw came out of is the last kept.
-        if (w > 0 && e.awake_[w - 1].done()) e.markRoutineDead(e.awake_[w - 1].promise().slot);
-        e.awake_.erase(e.awake_.begin() + static_cast<std::ptrdiff_t>(w),
-                       e.awake_.begin() + static_cast<std::ptrdiff_t>(i));
-      }
-    } close{*this, i, w};
-    const double now = time_.now_ + kTimeSlack;
-    const double unscaledNow = time_.unscaledNow_ + kTimeSlack;
-    const uint64_t frame = time_.frame_;
-    const double nearScaled = time_.now_ + kNearSeconds;
-    // The common cases, tested first: a frame or a seconds wait of a routine
-    // that is neither stopped nor has its owner checked.
-    constexpr uint16_t kFrameWait = Promise::stateOf(WaitKind::Frame, Promise::kAwake);
-    constexpr uint16_t kSecondsWait = Promise::stateOf(WaitKind::Seconds, Promise::kAwake);
-    while (i < n) {
-      const TimedRoutine::Handle h = awake_[i];
+    while (in != end) {
+      const TimedRoutine::Handle h = *in++;
       Promise& p = h.promise();
-      const uint16_t state = p.state();
-      bool wake = true;
-      if (state == kFrameWait) [[likely]] {
-        wake = frame >= p.wakeFrame;
-      } else if (state == kSecondsWait) [[likely]] {
-        wake = now >= p.wakeAt;
+      const unsigned common = static_cast<unsigned>(p.state()) - kFirstCommon;
+      // Each kept in place (a store of the same value while none before it
+      // has gone: cheaper than testing).
+      if (common < 3) [[likely]] {
+        *out = h;
+        if (!(clockOf[common] >= p.wakeAt())) {
+          ++out;
+          continue;
+        }
       } else {
-        if (p.flags & Promise::kStopped) {
-          p.flags &= ~Promise::kAwake;
-          ++i;
-          continue;
-        }
-        switch (p.wait) {
-          case WaitKind::None:
-            break;
-          case WaitKind::Seconds:
-            wake = now >= p.wakeAt;
-            break;
-          case WaitKind::RealSeconds:
-            wake = unscaledNow >= p.wakeAt;
-            break;
-          case WaitKind::Frame:
-            wake = frame >= p.wakeFrame;
-            break;
-          case WaitKind::Until:
-            wake = !p.until || !*p.until || (*p.until)();  // a throw here leaves it waiting
-            break;
-        }
-        // Deactivation and removal stop the routines of an owner in the
-        // world; one outside it is checked here.
-        if (wake && (p.flags & Promise::kCheckOwner) && !routines_[p.slot].owner->object_->activeInHierarchy()) {
-          markRoutineDead(p.slot);
-          p.flags &= ~Promise::kAwake;
-          ++i;
+        const int v = visitUncommon(p, clockOf, in - 1, out);  // a throw leaves it waiting
+        if (v < 0) continue;
+        *out = h;
+        if (v == 0) {
+          ++out;
           continue;
         }
       }
-      // Kept in place: written back only once some before it have gone.
-      if (w != i) awake_[w] = h;
-      ++w;
-      ++i;
-      if (!wake) continue;
-      p.wait = WaitKind::None;
       h.resume();
-      // Still among the awake unless it ended (its wait is None then), was
-      // stopped or sleeps long. The wait was just written alone: read alone
-      // too (a wider load would wait for the store).
-      if (p.flags == Promise::kAwake &&
-          (p.wait == WaitKind::Frame || (p.wait == WaitKind::Seconds && p.wakeAt <= nearScaled))) [[likely]]
+      ++out;
+      // Still among the awake unless it ended (its final suspension sets its
+      // wait to None) or sleeps long; one stopped meanwhile stays listed
+      // until the sweep at the phase's end. The wait was just written alone:
+      // read alone too (a wider load would wait for the store).
+      if (nearOf[static_cast<uint8_t>(p.wait)] >= p.wakeAt()) [[likely]]
         continue;
-      if (h.done()) {
-        markRoutineDead(p.slot);
-      } else if (!(p.flags & Promise::kStopped)) {
-        if (!sleepsLong(p)) continue;
-        addSleeper(p);
-      }
-      p.flags &= ~Promise::kAwake;
-      --w;
+      if (!keptAfterResume(h, in, out)) --out;
     }
-    // `close` moves the routines started meanwhile up behind the kept ones.
   }
+  closeVisit(in, out);
   freeDeadRoutines();
+}
+
+int Engine::visitUncommon(Promise& p, const RoutineClocks& clockOf, AwakeEnd visited, AwakeEnd kept) {
+  if (p.flags & Promise::kStopped) {
+    p.flags &= ~Promise::kAwake;
+    return -1;
+  }
+  bool wake = true;
+  switch (p.wait) {
+    case WaitKind::None:
+      break;
+    case WaitKind::Seconds:
+    case WaitKind::RealSeconds:
+    case WaitKind::Frame:
+      wake = clockOf[static_cast<int>(p.wait) - 1] >= p.wakeAt();
+      break;
+    case WaitKind::Until: {
+      const std::function<bool()>* cond = p.until();
+      try {
+        wake = !cond || !*cond || (*cond)();
+      } catch (...) {
+        closeVisit(visited, kept);  // it waits on: not counted as visited
+        throw;
+      }
+      break;
+    }
+  }
+  // Deactivation and removal stop the routines of an owner in the world; one
+  // outside it is checked here.
+  if (wake && (p.flags & Promise::kCheckOwner) && !routines_[p.slot].owner->object_->activeInHierarchy()) {
+    markRoutineDead(p.slot);
+    p.flags &= ~Promise::kAwake;
+    return -1;
+  }
+  return wake ? 1 : 0;
+}
+
+bool Engine::keptAfterResume(TimedRoutine::Handle h, AwakeEnd visited, AwakeEnd kept) {
+  Promise& p = h.promise();
+  if (h.done()) {
+    markRoutineDead(p.slot);
+    if (detail::routineError) {
+      closeVisit(visited, kept);
+      std::rethrow_exception(std::exchange(detail::routineError, nullptr));
+    }
+  } else if (!(p.flags & Promise::kStopped)) {
+    if (!sleepsLong(p)) return true;
+    addSleeper(p);
+  }
+  p.flags &= ~Promise::kAwake;
+  return false;
+}
+
+void Engine::closeVisit(AwakeEnd visited, AwakeEnd kept) {
+  // The ones not visited (after a throw) move up behind the kept ones, and
+  // the routines started meanwhile come last.
+  awake_.erase(awake_.begin() + (kept - awake_.data()), awake_.begin() + (visited - awake_.data()));
+  awake_.insert(awake_.end(), startedInVisit_.begin(), startedInVisit_.end());
+  startedInVisit_.clear();
 }
 
 // ---------------------------------------------------------------- lifecycle

@@ -486,10 +486,20 @@ class Engine {
   // A suspended routine whose wait ends later than kNearSeconds from now
   // waits in a heap by wake time (`addSleeper`), not among the awake.
   bool sleepsLong(const Promise& p) const {
-    return (p.wait == WaitKind::Seconds && p.wakeAt > time_.now_ + kNearSeconds) ||
-           (p.wait == WaitKind::RealSeconds && p.wakeAt > time_.unscaledNow_ + kNearSeconds);
+    return (p.wait == WaitKind::Seconds && p.wakeAt() > time_.now_ + kNearSeconds) ||
+           (p.wait == WaitKind::RealSeconds && p.wakeAt() > time_.unscaledNow_ + kNearSeconds);
   }
   void addSleeper(const Promise& p);
+  // The routine phase's visit, out of its loop: a routine that is stopped,
+  // owner-checked or in an until wait (-1 dropped, 0 waits on, 1 wakes); a
+  // resumed one that ended, was stopped or sleeps long (false: dropped from
+  // the awake); the list's end after the visits (also before a throw goes
+  // on), given the ends of the visited and of the kept in `awake_`.
+  using RoutineClocks = double[3];  // scaled, unscaled (with slack), frame
+  using AwakeEnd = const TimedRoutine::Handle*;
+  [[gnu::noinline]] int visitUncommon(Promise& p, const RoutineClocks& clockOf, AwakeEnd visited, AwakeEnd kept);
+  [[gnu::noinline]] bool keptAfterResume(TimedRoutine::Handle h, AwakeEnd visited, AwakeEnd kept);
+  void closeVisit(AwakeEnd visited, AwakeEnd kept);
   void markRoutineDead(uint32_t slot);
   void runRemovals(bool all);
   void destroyObject(SceneObject& o);
@@ -534,7 +544,7 @@ class Engine {
   std::vector<uint32_t> freeRoutines_;
   size_t routinesInUse_ = 0;
   uint64_t routineSeq_ = 0;
-  std::vector<TimedRoutine::Handle> awake_, arriving_, merged_;
+  std::vector<TimedRoutine::Handle> awake_, arriving_, merged_, startedInVisit_;
   std::vector<Sleeper> sleepScaled_, sleepReal_;
   std::vector<uint32_t> deadRoutines_;
   std::vector<Removal> removals_;

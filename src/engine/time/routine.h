@@ -11,6 +11,7 @@
 // frame's routine phase once its wait is over, and ends when its owner's
 // object is deactivated or removed. Waits count scaled time.
 
+#include <bit>
 #include <coroutine>
 #include <cstdint>
 #include <exception>
@@ -21,6 +22,25 @@
 namespace eng {
 
 enum class WaitKind : uint8_t { None, Seconds, RealSeconds, Frame, Until };
+
+namespace detail {
+// The current engine's clock (null when there is none), read by the waits
+// without a call; the engine keeps it with its current engine.
+inline const Time* routineClock = nullptr;
+[[noreturn]] void noRoutineClock();
+inline const Time& clock() {
+  if (!routineClock) noRoutineClock();
+  return *routineClock;
+}
+// What a routine's body let out: kept by its promise (the routine has ended
+// then) until the one that resumed it takes it and throws it on.
+inline std::exception_ptr routineError;
+}  // namespace detail
+
+struct WaitSeconds;
+struct WaitRealSeconds;
+struct WaitFrame;
+struct WaitUntil;
 
 class TimedRoutine {
  public:
@@ -40,21 +60,39 @@ class TimedRoutine {
     }
     uint16_t state() const { return stateOf(wait, flags); }
     // What the current wait waits for (which one: `wait`): the time on its
-    // clock or the frame it wakes at; the condition of an until wait, which
-    // lives in its awaiter (that lasts across the suspension).
-    union {
-      double wakeAt = 0;
-      uint64_t wakeFrame;
-      const std::function<bool()>* until;
-    };
+    // clock, or the frame it wakes at as a number of the same kind (exact
+    // far beyond any session), so one comparison serves every timed wait;
+    // or the condition of an until wait, which lives in its awaiter (that
+    // lasts across the suspension). Kept as bits: the engine reads the wake
+    // value of any wait and compares it against a NaN for the untimed ones.
+    double wakeAt() const { return std::bit_cast<double>(wake_); }
+    void setWakeAt(double t) { wake_ = std::bit_cast<uint64_t>(t); }
+    const std::function<bool()>* until() const {
+      return reinterpret_cast<const std::function<bool()>*>(static_cast<uintptr_t>(wake_));
+    }
 
     TimedRoutine get_return_object() { return TimedRoutine(std::coroutine_handle<promise_type>::from_promise(*this)); }
     std::suspend_always initial_suspend() noexcept { return {}; }
-    std::suspend_always final_suspend() noexcept { return {}; }
+    // An ended routine waits for nothing: the engine tells it by that.
+    std::suspend_always final_suspend() noexcept {
+      wait = WaitKind::None;
+      return {};
+    }
     void return_void() {}
     // Game code throws nothing; a contract trap's throw in a test reaches
-    // the resumer, and the routine counts as ended.
-    void unhandled_exception() { throw; }
+    // the resumer through `detail::routineError`, and the routine counts as
+    // ended. (Thrown on by the resumer rather than out of `resume`, so the
+    // routine phase's loop needs no handler.)
+    void unhandled_exception() { detail::routineError = std::current_exception(); }
+    // A routine waits only by these. Each writes its wait into the promise
+    // and suspends: no awaiter to keep and no handle to look up.
+    inline std::suspend_always await_transform(WaitSeconds w);
+    inline std::suspend_always await_transform(WaitRealSeconds w);
+    inline std::suspend_always await_transform(WaitFrame w);
+    inline std::suspend_always await_transform(const WaitUntil& w);
+
+   private:
+    uint64_t wake_ = 0;
   };
   using Handle = std::coroutine_handle<promise_type>;
 
@@ -84,56 +122,43 @@ class TimedRoutine {
   Handle h_;
 };
 
-namespace detail {
-// The current engine's clock (null when there is none), read by the waits
-// without a call; the engine keeps it with its current engine.
-inline const Time* routineClock = nullptr;
-[[noreturn]] void noRoutineClock();
-inline const Time& clock() {
-  if (!routineClock) noRoutineClock();
-  return *routineClock;
-}
-}  // namespace detail
-
 // Resume after `s` scaled seconds.
 struct WaitSeconds {
   float seconds;
-  bool await_ready() const noexcept { return false; }
-  void await_suspend(TimedRoutine::Handle h) const {
-    h.promise().wait = WaitKind::Seconds;
-    h.promise().wakeAt = detail::clock().timePrecise() + seconds;
-  }
-  void await_resume() const noexcept {}
 };
 // Resume after `s` unscaled seconds (runs while the game is paused).
 struct WaitRealSeconds {
   float seconds;
-  bool await_ready() const noexcept { return false; }
-  void await_suspend(TimedRoutine::Handle h) const {
-    h.promise().wait = WaitKind::RealSeconds;
-    h.promise().wakeAt = detail::clock().unscaledTimePrecise() + seconds;
-  }
-  void await_resume() const noexcept {}
 };
 // Resume in the next frame.
-struct WaitFrame {
-  bool await_ready() const noexcept { return false; }
-  void await_suspend(TimedRoutine::Handle h) const {
-    h.promise().wait = WaitKind::Frame;
-    h.promise().wakeFrame = detail::clock().frameCount() + 1;
-  }
-  void await_resume() const noexcept {}
-};
-// Resume in the first routine phase in which `cond` holds.
+struct WaitFrame {};
+// Resume in the first routine phase in which `cond` holds (no condition:
+// the next phase).
 struct WaitUntil {
   std::function<bool()> cond;
-  bool await_ready() const { return false; }
-  void await_suspend(TimedRoutine::Handle h) const {
-    h.promise().wait = WaitKind::Until;
-    h.promise().until = &cond;
-  }
-  void await_resume() const noexcept {}
 };
+
+inline std::suspend_always TimedRoutine::promise_type::await_transform(WaitSeconds w) {
+  wait = WaitKind::Seconds;
+  setWakeAt(detail::clock().timePrecise() + w.seconds);
+  return {};
+}
+inline std::suspend_always TimedRoutine::promise_type::await_transform(WaitRealSeconds w) {
+  wait = WaitKind::RealSeconds;
+  setWakeAt(detail::clock().unscaledTimePrecise() + w.seconds);
+  return {};
+}
+inline std::suspend_always TimedRoutine::promise_type::await_transform(WaitFrame) {
+  wait = WaitKind::Frame;
+  setWakeAt(detail::clock().nextFrameNumber());
+  return {};
+}
+// `w` is the awaited object itself, alive until the routine resumes.
+inline std::suspend_always TimedRoutine::promise_type::await_transform(const WaitUntil& w) {
+  wait = WaitKind::Until;
+  wake_ = reinterpret_cast<uintptr_t>(&w.cond);
+  return {};
+}
 
 inline WaitSeconds waitSeconds(float s) { return {s}; }
 inline WaitRealSeconds waitRealSeconds(float s) { return {s}; }

@@ -39,6 +39,8 @@ class Time {
   // or refused.
   bool setTimeScale(float s);
   uint64_t frameCount() const { return frame_; }
+  // frameCount() + 1 as a double: the wake value of a frame wait.
+  double nextFrameNumber() const { return nextFrame_; }
   int targetFrameRate() const { return targetFps_; }
   void setTargetFrameRate(int fps) { targetFps_ = fps; }
   bool inFixedStep() const { return inFixedStep_; }
@@ -48,6 +50,7 @@ class Time {
   double dt_ = 0, unscaledDt_ = 0, now_ = 0, unscaledNow_ = 0, fixedAccumulator_ = 0;
   float scale_ = 1;
   uint64_t frame_ = 0;
+  double nextFrame_ = 1;
   int targetFps_ = -1;
   bool inFixedStep_ = false;
 };

@@ -255,6 +255,27 @@ struct Hopper : ScriptComponent {
     note("throw");
     ENG_ASSERT(false, "a routine's contract error");
   }
+  TimedRoutine throwsAtStart() {
+    note("start");
+    ENG_ASSERT(false, "a routine's contract error before its first wait");
+    co_await waitFrame();
+  }
+  // Waits until `*flag`; the test of it throws while `*faulty` holds.
+  TimedRoutine untilChecked(std::string name, const bool* flag, const bool* faulty) {
+    co_await WaitUntil{[flag, faulty] {
+      ENG_ASSERT(!*faulty, "an until condition's contract error");
+      return *flag;
+    }};
+    note(name);
+  }
+  // Starts `name+` (frame waits) at its first resume.
+  TimedRoutine spawner(std::string name) {
+    co_await waitFrame();
+    note(name);
+    startRoutine(frames(name + "+", 2));
+    co_await waitFrame();
+    note(name);
+  }
   static void bind(ClassBinder<Hopper>&) {}
 };
 
@@ -318,6 +339,41 @@ TEST_F(Timing, RoutineThatThrowsEndsAndTheOthersGoOn) {
   EXPECT_EQ(notesAt(1), (std::vector<std::string>{"throw@1"})) << "the ones after it were not reached";
   e.runFrames(3);
   EXPECT_EQ(journal(), (std::vector<std::string>{"throw@1", "after@2", "after@3", "after@4"}));
+  EXPECT_EQ(e.routineCount(), 0u);
+}
+
+TEST_F(Timing, RoutineStartedByARoutineResumesFromTheNextPhaseAfterTheOthers) {
+  classes().add<Hopper>();
+  auto& h = e.createObject("h").addComponent<Hopper>();
+  h.startRoutine(h.spawner("s"));
+  h.startRoutine(h.frames("b", 3));
+  e.runFrames(3);
+  EXPECT_EQ(journal(), (std::vector<std::string>{"s@1", "b@1", "s@2", "b@2", "s+@2", "b@3", "s+@3"}));
+  EXPECT_EQ(e.routineCount(), 0u);
+}
+
+TEST_F(Timing, ThrowsBeforeTheFirstWaitAndInAnUntilConditionLoseNothingElse) {
+  classes().add<Hopper>();
+  auto& h = e.createObject("h").addComponent<Hopper>();
+  bool flag = false, faulty = false;
+  h.startRoutine(h.frames("a", 3));
+  h.startRoutine(h.untilChecked("until", &flag, &faulty));
+  h.startRoutine(h.frames("c", 3));
+  {
+    ContractTrap trap;
+    EXPECT_THROW(h.startRoutine(h.throwsAtStart()), ContractViolation);
+    EXPECT_EQ(e.routineCount(), 3u) << "the one that threw is not kept";
+    faulty = true;
+    EXPECT_THROW(e.frame(), ContractViolation);
+  }
+  faulty = false;
+  e.frame();
+  flag = true;
+  e.frame();
+  EXPECT_EQ(journal(), (std::vector<std::string>{"start@0", "a@1", "a@2", "c@2", "a@3", "until@3", "c@3"}))
+      << "the until wait stays in its place; the ones after it wait for the next phase";
+  e.frame();
+  EXPECT_EQ(journal().back(), "c@4");
   EXPECT_EQ(e.routineCount(), 0u);
 }
 
