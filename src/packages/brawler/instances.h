@@ -61,10 +61,10 @@ class Instances : public eng::EngineService {
     Kind& k = kind(slotOf<T>());
     const uint64_t version = eng::engine().lookupVersion();
     if (k.firstVersion != version) {
-      k.first = eng::Ref<eng::Component>(findFirst<T>());
+      k.first = findFirst<T>();
       k.firstVersion = version;
     }
-    return static_cast<T*>(k.first.get());
+    return static_cast<T*>(k.first);
   }
 
  private:
@@ -83,12 +83,12 @@ class Instances : public eng::EngineService {
   }
   struct Kind {
     std::vector<eng::Ref<eng::Component>> listed;
-    // Versions 0: not worked out (engines count from 1). `found` holds bare
-    // pointers: nothing found is freed before the version moves.
+    // Versions 0: not worked out (engines count from 1). The answers are
+    // bare pointers: nothing found is freed before the version moves.
     uint64_t foundVersion = 0;
     std::vector<eng::Component*> found;
     uint64_t firstVersion = 0;
-    eng::Ref<eng::Component> first;
+    eng::Component* first = nullptr;
   };
   // Kept apart: a kind listed during another's walk leaves that one in place.
   Kind& kind(size_t slot) {
