@@ -1226,14 +1226,20 @@ void PhysicsCore::dispatch() {
   // as it is.
   stepHearers.clear();
   auto heard = [&](ColliderRec& c, uint32_t& first, uint32_t& count) {
-    const std::vector<Ref<Component>>& h = hearersOf(c);
+    // The kept list is almost always current: look it up only when not.
+    const std::vector<Ref<Component>>& h = c.hearers.structure == structure ? c.hearers.components : hearersOf(c);
     first = static_cast<uint32_t>(stepHearers.size());
     count = static_cast<uint32_t>(h.size());
-    stepHearers.insert(stepHearers.end(), h.begin(), h.end());
+    for (const Ref<Component>& r : h) stepHearers.push_back(r);
   };
   auto make = [&](EventKind kind, const PairKey& k, std::vector<PhysicsEvent>& out) {
-    PhysicsEvent& e =
-        out.emplace_back(PhysicsEvent{kind, k.ra->ref, k.rb->ref, k.ra->bodyObject, k.rb->bodyObject, structure});
+    PhysicsEvent& e = out.emplace_back();
+    e.kind = kind;
+    e.a = k.ra->ref;
+    e.b = k.rb->ref;
+    e.aBody = k.ra->bodyObject;
+    e.bBody = k.rb->bodyObject;
+    e.heardAt = structure;
     heard(*k.ra, e.aFirst, e.aCount);
     heard(*k.rb, e.bFirst, e.bCount);
   };
