@@ -11,6 +11,7 @@
 
 #include "engine/data/internal/scene_builder.h"
 #include "engine/engine.h"
+#include "engine/runtime.h"
 #include "modules/modules.h"
 
 namespace {
@@ -36,6 +37,37 @@ void BM_LoadGamePlay(benchmark::State& st) {
   st.counters["objects"] = static_cast<double>(objects);
 }
 BENCHMARK(BM_LoadGamePlay)->Unit(benchmark::kMillisecond);
+
+// Clearing a loaded GamePlay from a world with the game's services (physics,
+// navigation, render...), which are told of each removal they keep.
+void BM_UnloadGamePlay(benchmark::State& st) {
+  game::registerModules();
+  eng::Engine e;
+  game::installModules(e);
+  size_t objects = 0;
+  for (auto _ : st) {
+    st.PauseTiming();
+    if (!e.loadSceneNow("GamePlay").ok) st.SkipWithError("load failed");
+    objects = 0;
+    e.forEachObject([&](eng::SceneObject&) { ++objects; });
+    st.ResumeTiming();
+    e.clearWorld();
+  }
+  st.counters["objects"] = static_cast<double>(objects);
+}
+BENCHMARK(BM_UnloadGamePlay)->Unit(benchmark::kMillisecond);
+
+// Registering every class of the game, as each process does at its start.
+void BM_RegisterModules(benchmark::State& st) {
+  size_t n = 0;
+  for (auto _ : st) {
+    eng::Runtime r;
+    game::registerModules();
+    n = eng::classes().all().size();
+  }
+  st.counters["classes"] = static_cast<double>(n);
+}
+BENCHMARK(BM_RegisterModules)->Unit(benchmark::kMicrosecond);
 
 void BM_ParseGamePlay(benchmark::State& st) {
   const std::string text = sceneText("GamePlay");

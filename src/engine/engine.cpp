@@ -19,10 +19,6 @@ namespace {
 constexpr double kTimeSlack = 1e-6;
 }  // namespace
 
-namespace detail {
-void noRoutineClock() { contractFailed("routineClock", __FILE__, __LINE__, "a routine waits with no engine"); }
-}  // namespace detail
-
 namespace {
 // Each engine counts its structure versions in a range of its own, so a
 // cache keyed on a version never mistakes a later engine for an earlier one.
@@ -998,8 +994,36 @@ void Engine::notifyRemoved(SceneObject& o) {
   for (auto& c : o.components_) {
     stopRoutines(*c);
     unlist(*c);
-    for (auto& s : services_) s.service->componentRemoved(*c);
+    tellRemoved(*c);
   }
+}
+
+void Engine::tellRemoved(Component& c) {
+  const uint32_t hearers = removalHearers(c);
+  for (size_t i = 0; i < services_.size(); ++i)
+    if (hearers >> i & 1u) services_[i].service->componentRemoved(c);
+}
+
+uint32_t Engine::removalHearers(const Component& c) {
+  constexpr uint32_t kEveryone = ~0u;
+  // A component without a class record, or more services than bits: all hear.
+  if (!c.class_ || services_.size() >= 31) return kEveryone;
+  const uint32_t index = c.class_->index;
+  if (index < removalHearers_.size() && removalHearers_[index]) return removalHearers_[index];
+  uint32_t hearers = kHeard;
+  for (size_t i = 0; i < services_.size(); ++i) {
+    const std::vector<std::type_index> kept = services_[i].service->keptClasses();
+    bool hears = kept.empty();
+    for (const std::type_index& t : kept) {
+      const ClassInfo* k = classes().find(t);
+      // A kept class nobody registered cannot be told apart: hear them all.
+      if (!k || k->isInstance(&c)) hears = true;
+    }
+    if (hears) hearers |= 1u << i;
+  }
+  if (index >= removalHearers_.size()) removalHearers_.resize(index + 1, 0);
+  removalHearers_[index] = hearers;
+  return hearers;
 }
 
 void Engine::destroyObject(SceneObject& o) {
@@ -1026,7 +1050,7 @@ void Engine::destroyComponent(Component& c) {
   if (!keep) return;
   stopRoutines(c);
   unlist(c);
-  for (auto& s : services_) s.service->componentRemoved(c);
+  tellRemoved(c);
   auto& comps = c.object_->components_;
   structureChanged();
   std::erase_if(comps, [&](const std::unique_ptr<Component>& p) { return p.get() == &c; });

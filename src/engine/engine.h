@@ -74,8 +74,13 @@ class EngineService {
   virtual void renderPhase() {}
   // After the frame's removals and scene load.
   virtual void endFrame() {}
-  // A component or object is about to be destroyed (still readable).
+  // A component or object is about to be destroyed (still readable). Only
+  // components of the classes named by `keptClasses` (or of classes derived
+  // from them) are told.
   virtual void componentRemoved(Component& /*c*/) {}
+  // The classes whose components this service keeps track of, registered
+  // ones; empty: it hears of every removal.
+  virtual std::vector<std::type_index> keptClasses() const { return {}; }
   // A component of a kHookLiveReported class starts (or stops) hearing hooks.
   virtual void componentLiveChanged(Component& /*c*/, bool /*live*/) {}
   // Every object is about to go (engine reset).
@@ -193,6 +198,7 @@ class Engine {
   S& addService(std::unique_ptr<S> s) {
     S& ref = *s;
     services_.push_back({typeid(S), std::move(s)});
+    removalHearers_.clear();
     return ref;
   }
   template <class S>
@@ -505,6 +511,11 @@ class Engine {
   void destroyObject(SceneObject& o);
   void destroyComponent(Component& c);
   void notifyRemoved(SceneObject& o);
+  // Tells the services that keep `c`'s kind that it goes.
+  void tellRemoved(Component& c);
+  // Bit i: services_[i] keeps components of `c`'s class (kHeard: worked out).
+  uint32_t removalHearers(const Component& c);
+  static constexpr uint32_t kHeard = 1u << 31;
   void performPendingLoad();
   SceneLoadResult loadSceneFile(const std::string& name, int index);
 
@@ -512,7 +523,7 @@ class Engine {
   // Makes `e` (or none) the current engine, and its clock the routines'.
   static void makeCurrent(Engine* e) {
     current_ = e;
-    detail::routineClock = e ? &e->time_ : nullptr;
+    detail::routineClock = e ? &e->time_ : &detail::idleClock;
   }
   friend class Runtime;
   friend class SceneObject;  // moves roots
@@ -550,6 +561,9 @@ class Engine {
   std::vector<Removal> removals_;
   std::unique_ptr<SaveStore> store_;
   std::vector<ServiceEntry> services_;
+  // removalHearers by ClassInfo::index, worked out on a class's first removal
+  // (0: not yet), from the services' kept classes' own instance tests.
+  std::vector<uint32_t> removalHearers_;
 
   std::string sceneDir_;
   std::vector<std::string> buildList_;

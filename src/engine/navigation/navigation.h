@@ -118,6 +118,7 @@ class NavigationService final : public EngineService {
   void beginFrame() override;
   void afterTick() override;
   void componentRemoved(Component& c) override;
+  std::vector<std::type_index> keptClasses() const override;
   void reset() override;
 
   // Engine side: the library objects behind the facade.

@@ -500,6 +500,10 @@ void NavigationService::componentRemoved(Component& c) {
     stale_ = true;
 }
 
+std::vector<std::type_index> NavigationService::keptClasses() const {
+  return {typeid(NavAgent), typeid(NavMeshSource), typeid(NavMeshSettings)};
+}
+
 void NavigationService::reset() {
   core_->dropCrowd();
   for (auto& r : core_->agents)

@@ -126,6 +126,7 @@ class PhysicsWorld final : public EngineService {
   // EngineService.
   void physicsStep(float dt) override;
   void componentRemoved(Component& c) override;
+  std::vector<std::type_index> keptClasses() const override;
   void reset() override;
 
   // Engine side: the simulation behind the facade.

@@ -78,6 +78,10 @@ void PhysicsWorld::componentRemoved(Component& c) {
     core_->removeVehicle(*v);
 }
 
+std::vector<std::type_index> PhysicsWorld::keptClasses() const {
+  return {typeid(Rigidbody), typeid(Collider), typeid(WheeledVehicle)};
+}
+
 void PhysicsWorld::reset() { core_->clearAll(); }
 
 // ---------------------------------------------------------------- queries

@@ -66,6 +66,7 @@ class ClassInfo {
   std::string name;
   std::type_index type = typeid(void);
   const ClassInfo* base = nullptr;
+  uint32_t index = 0;  // registration order in its registry
   uint32_t hooks = 0;
   std::function<std::unique_ptr<Component>()> create;  // null for abstract classes
   std::function<bool(const Component*)> isInstance;

@@ -318,6 +318,7 @@ ClassInfo& ClassRegistry::insert(std::unique_ptr<ClassInfo> info) {
     contractFailed("unique class name", __FILE__, __LINE__, msg.c_str());
   }
   byType_[p->type] = p;
+  p->index = static_cast<uint32_t>(order_.size());
   order_.push_back(p);
   byName_[p->name] = std::move(info);
   return *p;
@@ -337,7 +338,6 @@ void ClassRegistry::resetStatics() {
   for (ClassInfo* c : order_)
     for (auto& r : c->staticResets) r();
 }
-
 
 }  // namespace eng
 

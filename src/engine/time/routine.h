@@ -24,14 +24,12 @@ namespace eng {
 enum class WaitKind : uint8_t { None, Seconds, RealSeconds, Frame, Until };
 
 namespace detail {
-// The current engine's clock (null when there is none), read by the waits
-// without a call; the engine keeps it with its current engine.
-inline const Time* routineClock = nullptr;
-[[noreturn]] void noRoutineClock();
-inline const Time& clock() {
-  if (!routineClock) noRoutineClock();
-  return *routineClock;
-}
+// The clock the waits read, without a call or a test: the current engine's
+// (the engine keeps it with its current engine), and while there is none a
+// clock standing at zero (only an engine resumes routines, so none reads it).
+inline const Time idleClock{};
+inline const Time* routineClock = &idleClock;
+inline const Time& clock() { return *routineClock; }
 // What a routine's body let out: kept by its promise (the routine has ended
 // then) until the one that resumed it takes it and throws it on.
 inline std::exception_ptr routineError;

@@ -209,4 +209,41 @@ TEST_F(Lifecycle, FindingByTagNameAndClassSkipsInactive) {
   EXPECT_EQ(e.find("a"), nullptr);
 }
 
+// A service keeping track of Recorders (and their kind) and one hearing
+// of every removal; each notes what it was told of.
+struct RecorderKin : Recorder {
+  using Base = Recorder;
+  static void bind(ClassBinder<RecorderKin>&) {}
+};
+struct Bystander : ScriptComponent {
+  static void bind(ClassBinder<Bystander>&) {}
+};
+struct RemovalWatcher : EngineService {
+  std::string name;
+  std::vector<std::type_index> kept;
+  explicit RemovalWatcher(std::string n, std::vector<std::type_index> k) : name(std::move(n)), kept(std::move(k)) {}
+  void componentRemoved(Component& c) override { journal().push_back(name + " " + c.object().name()); }
+  std::vector<std::type_index> keptClasses() const override { return kept; }
+};
+
+TEST_F(Lifecycle, RemovalIsToldToTheServicesKeepingTheComponentsKind) {
+  classes().add<RecorderKin, Bystander>();
+  e.addService(std::make_unique<RemovalWatcher>("recorders", std::vector<std::type_index>{typeid(Recorder)}));
+  SceneObject& a = e.createObject("a");
+  a.addComponent<Bystander>();
+  SceneObject& b = e.createObject("b", &a);
+  b.addComponent<RecorderKin>();
+  SceneObject& c = e.createObject("c");
+  c.addComponent<Bystander>();
+  e.addService(std::make_unique<RemovalWatcher>("all", std::vector<std::type_index>{}));  // added late: both hear
+  e.remove(a);
+  e.frame();
+  e.remove(*c.getComponent<Bystander>());
+  e.frame();
+  std::vector<std::string> told;
+  for (auto& s : journal())
+    if (s.starts_with("recorders ") || s.starts_with("all ")) told.push_back(s);
+  EXPECT_EQ(told, (V{"recorders b", "all b", "all a", "all c"}));
+}
+
 }  // namespace
