@@ -115,7 +115,7 @@ void Engine::requireIdle(const char* operation) const {
 void Engine::frame() {
   requireIdle("frame()");
   time_.frame_++;
-  time_.nextFrame_ = static_cast<double>(time_.frame_ + 1);
+  time_.nextFrame_ += 1;  // frame_ + 1, exact: both count from the start
   time_.unscaledDt_ = frameDuration_;
   time_.dt_ = frameDuration_ * time_.scale_;
   time_.now_ += time_.dt_;
@@ -714,6 +714,12 @@ void Engine::runRoutines() {
     merged_.clear();
     std::merge(awake_.begin(), awake_.end(), arriving_.begin(), arriving_.end(), std::back_inserter(merged_), bySeq);
     awake_.swap(merged_);
+  }
+
+  // Only sleepers: nothing to visit, and nothing can start meanwhile.
+  if (awake_.empty()) {
+    if (!deadRoutines_.empty()) freeDeadRoutines();
+    return;
   }
 
   // Visit each in start order, keeping the ones that still wait in place.
