@@ -2,8 +2,8 @@
 # the system package has (third_party/bullet.pin, fetched and checked by
 # scripts/fetch-bullet) as static archives at -O3: calls into it stay inside
 # the executable instead of crossing a shared library's PLT, and the optimiser
-# sees whole units. Only the default instruction set and no fast-math: the
-# results are those of Debian's own build bit for bit.
+# sees whole units. Only the default instruction set and no fast-math; without
+# GAME_BULLET_SSE the results are those of Debian's own build bit for bit.
 #
 # Include this before the project's warning and sanitizer options: Bullet's
 # code is not ours to warn about, and like the system library it replaces it
@@ -14,28 +14,28 @@
 # (btVector3's layout depends on them).
 
 set(GAME_BULLET_DIR ${CMAKE_SOURCE_DIR}/third_party/bullet)
-set(game_bullet_pin ${CMAKE_SOURCE_DIR}/third_party/bullet.pin)
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${game_bullet_pin})
-file(STRINGS ${game_bullet_pin} game_bullet_sha REGEX "^sha256=")
-string(REPLACE "sha256=" "" game_bullet_sha "${game_bullet_sha}")
-set(game_bullet_stamp ${GAME_BULLET_DIR}/.sha256)
-if(EXISTS ${game_bullet_stamp})
-  file(READ ${game_bullet_stamp} game_bullet_have)
-  string(STRIP "${game_bullet_have}" game_bullet_have)
-else()
-  set(game_bullet_have "")
+# The script does nothing when the tree is there for the pin and its patches.
+execute_process(COMMAND ${CMAKE_SOURCE_DIR}/scripts/fetch-bullet RESULT_VARIABLE game_bullet_rc)
+if(NOT game_bullet_rc EQUAL 0)
+  message(FATAL_ERROR "Bullet's source could not be fetched (scripts/fetch-bullet failed, see above)")
 endif()
-if(NOT game_bullet_have STREQUAL game_bullet_sha)
-  message(STATUS "Bullet's source is missing or not the pinned one: running scripts/fetch-bullet")
-  execute_process(COMMAND ${CMAKE_SOURCE_DIR}/scripts/fetch-bullet RESULT_VARIABLE game_bullet_rc)
-  if(NOT game_bullet_rc EQUAL 0)
-    message(FATAL_ERROR "Bullet's source could not be fetched (scripts/fetch-bullet failed, see above)")
-  endif()
-endif()
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${game_bullet_stamp})
+file(STRINGS ${CMAKE_SOURCE_DIR}/third_party/bullet.pin game_bullet_patches REGEX "^patches=")
+string(REPLACE "patches=" "" game_bullet_patches "${game_bullet_patches}")
+separate_arguments(game_bullet_patches)
+list(TRANSFORM game_bullet_patches PREPEND ${CMAKE_SOURCE_DIR}/third_party/)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/third_party/bullet.pin
+                                                               ${game_bullet_patches} ${GAME_BULLET_DIR}/.stamp)
 
 # The definitions the library is built with, and so every user of its headers.
+# SSE: Bullet's SSE2 vector and solver paths (no SSE4 or FMA ones, so the
+# results are the same on every x86-64 machine); they add in another order
+# than the scalar code here and there, so results differ from the scalar
+# build's in their last bits.
+option(GAME_BULLET_SSE "Build Bullet with its SSE2 paths" ON)
 set(GAME_BULLET_DEFINITIONS "")
+if(GAME_BULLET_SSE AND CMAKE_SYSTEM_PROCESSOR MATCHES "x86_64|AMD64")
+  list(APPEND GAME_BULLET_DEFINITIONS BT_ENABLE_SSE)
+endif()
 
 add_library(bullet INTERFACE)
 target_include_directories(bullet SYSTEM INTERFACE ${GAME_BULLET_DIR}/src)
