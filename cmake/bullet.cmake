@@ -31,7 +31,10 @@ set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DI
 # results are the same on every x86-64 machine); they add in another order
 # than the scalar code here and there, so results differ from the scalar
 # build's in their last bits.
-option(GAME_BULLET_SSE "Build Bullet with its SSE2 paths" ON)
+# Off by default: measured side by side, it left the fight's wall time where
+# it was, took 2-3 % off a driving level and made the engine's share of a
+# physics step larger, while changing the last bits of every turning body.
+option(GAME_BULLET_SSE "Build Bullet with its SSE2 paths" OFF)
 set(GAME_BULLET_DEFINITIONS "")
 if(GAME_BULLET_SSE AND CMAKE_SYSTEM_PROCESSOR MATCHES "x86_64|AMD64")
   list(APPEND GAME_BULLET_DEFINITIONS BT_ENABLE_SSE)
