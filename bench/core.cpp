@@ -109,6 +109,21 @@ void BM_FrameWithoutCalls(benchmark::State& st) {
 }
 BENCHMARK(BM_FrameWithoutCalls)->Unit(benchmark::kMicrosecond);
 
+// Times frames of `e` and reports how many of the pingers' calls fired per
+// frame and the frame time per fired call (each fire also schedules one;
+// subtract BM_FrameWithoutCalls / due for the calls alone).
+void timeFiring(benchmark::State& st, Engine& e, const std::vector<Pinger*>& pingers) {
+  int64_t before = 0;
+  for (Pinger* p : pingers) before += p->fired;
+  for (auto _ : st) e.frame();
+  int64_t fired = -before;
+  for (Pinger* p : pingers) fired += p->fired;
+  st.counters["pending"] = static_cast<double>(e.pendingCallCount());
+  st.counters["fired_per_frame"] = static_cast<double>(fired) / static_cast<double>(st.iterations());
+  st.counters["ns_per_call"] =
+      benchmark::Counter(static_cast<double>(fired), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
 void BM_DelayedCallsFiring(benchmark::State& st) {
   const int due = static_cast<int>(st.range(0));
   Engine e;
@@ -124,17 +139,7 @@ void BM_DelayedCallsFiring(benchmark::State& st) {
   for (int i = 0; i < kPending; ++i)
     pingers[i % kPingers]->scheduleCall("Ping", static_cast<float>(dt * (i / due + 0.5)));
   e.runFrames(kPending / due + 1);  // settle into the steady state
-  int64_t before = 0;
-  for (Pinger* p : pingers) before += p->fired;
-  for (auto _ : st) e.frame();
-  int64_t fired = -before;
-  for (Pinger* p : pingers) fired += p->fired;
-  st.counters["pending"] = static_cast<double>(e.pendingCallCount());
-  st.counters["fired_per_frame"] = static_cast<double>(fired) / static_cast<double>(st.iterations());
-  // Frame time per fired call (each fire also schedules one); subtract
-  // BM_FrameWithoutCalls / due for the calls alone.
-  st.counters["ns_per_call"] =
-      benchmark::Counter(static_cast<double>(fired), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  timeFiring(st, e, pingers);
 }
 BENCHMARK(BM_DelayedCallsFiring)->Arg(1)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
@@ -158,15 +163,7 @@ void BM_DelayedCallsMixedDelays(benchmark::State& st) {
   for (int i = 0; i < kPending; ++i)
     pingers[i % kPingers]->scheduleCall("Ping", static_cast<float>(dt * (i / due + 0.5)));
   e.runFrames(static_cast<int>(4 * p / dt) + 1);  // settle into the steady state
-  int64_t before = 0;
-  for (Pinger* q : pingers) before += q->fired;
-  for (auto _ : st) e.frame();
-  int64_t fired = -before;
-  for (Pinger* q : pingers) fired += q->fired;
-  st.counters["pending"] = static_cast<double>(e.pendingCallCount());
-  st.counters["fired_per_frame"] = static_cast<double>(fired) / static_cast<double>(st.iterations());
-  st.counters["ns_per_call"] =
-      benchmark::Counter(static_cast<double>(fired), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  timeFiring(st, e, pingers);
 }
 BENCHMARK(BM_DelayedCallsMixedDelays)->Arg(1)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
 

@@ -384,7 +384,10 @@ void Engine::scheduleCall(Component& c, const std::string& op, float delay, floa
 
 void Engine::CallHeap::push(const CallEntry& e) {
   v_.push_back(e);
-  size_t i = size() - 1;
+  siftUp(size() - 1, e);
+}
+
+void Engine::CallHeap::siftUp(size_t i, const CallEntry& e) {
   const auto key = e.key();
   while (i > 0) {
     const size_t parent = (i - 1) / 4;
@@ -427,14 +430,7 @@ Engine::CallEntry Engine::CallHeap::pop() {
     at(i) = at(best);
     i = best;
   }
-  const auto key = last.key();
-  while (i > 0) {
-    const size_t parent = (i - 1) / 4;
-    if (at(parent).key() <= key) break;
-    at(i) = at(parent);
-    i = parent;
-  }
-  at(i) = last;
+  siftUp(i, last);
   return out;
 }
 

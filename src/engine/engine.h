@@ -328,6 +328,8 @@ class Engine {
     };
     CallEntry& at(size_t i) { return v_[i + kPad]; }
     void siftDown(size_t i);
+    // Puts `e` at hole `i` or above it, moving larger parents down.
+    void siftUp(size_t i, const CallEntry& e);
     std::vector<CallEntry, LineAligned<CallEntry>> v_ = std::vector<CallEntry, LineAligned<CallEntry>>(kPad);
   };
   // The pending calls in (due, seq) order: a heap, and beside it a run of
