@@ -124,7 +124,12 @@ void BM_RawBullet_500Bodies_100Triggers(benchmark::State& st) {
   detail::PhysicsCore& core = b.w->core();
   core.world.setInternalTickCallback(nullptr);
   using Clock = std::chrono::steady_clock;
-  double engineSeconds = 0;
+  // Seconds of each part of the engine's own work: sync, pair collection,
+  // write-back, hooks (pair comparison and delivery).
+  double parts[4] = {};
+  auto seconds = [](Clock::time_point from, Clock::time_point to) {
+    return std::chrono::duration<double>(to - from).count();
+  };
   for (auto _ : st) {
     b.shaker->movePosition({0, b.nextFloorY(), 0});
     const auto s0 = Clock::now();
@@ -137,13 +142,23 @@ void BM_RawBullet_500Bodies_100Triggers(benchmark::State& st) {
     const auto t1 = Clock::now();
     core.collectPairs();
     core.stepping = false;
+    const auto t2 = Clock::now();
     core.writeBack();
+    const auto t3 = Clock::now();
     core.dispatch();
     const auto s1 = Clock::now();
-    st.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
-    engineSeconds += std::chrono::duration<double>((t0 - s0) + (s1 - t1)).count();
+    st.SetIterationTime(seconds(t0, t1));
+    parts[0] += seconds(s0, t0);
+    parts[1] += seconds(t1, t2);
+    parts[2] += seconds(t2, t3);
+    parts[3] += seconds(t3, s1);
   }
-  st.counters["engine_part_us"] = engineSeconds * 1e6 / static_cast<double>(st.iterations());
+  const double perStep = 1e6 / static_cast<double>(st.iterations());
+  st.counters["engine_part_us"] = (parts[0] + parts[1] + parts[2] + parts[3]) * perStep;
+  st.counters["sync_us"] = parts[0] * perStep;
+  st.counters["pairs_us"] = parts[1] * perStep;
+  st.counters["write_us"] = parts[2] * perStep;
+  st.counters["hooks_us"] = parts[3] * perStep;
 }
 BENCHMARK(BM_RawBullet_500Bodies_100Triggers)->Iterations(300)->UseManualTime()->Unit(benchmark::kMicrosecond);
 

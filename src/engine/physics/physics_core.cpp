@@ -1,9 +1,11 @@
 #include "engine/physics/internal/physics_core.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 #include "engine/core/assert.h"
 #include "engine/core/log.h"
@@ -77,6 +79,33 @@ void walkAhead(const std::vector<std::unique_ptr<R>>& recs, size_t recBytes, F f
     if (i + kRecsAhead < recs.size()) fetchAhead(recs[i + kRecsAhead].get(), recBytes);
     if (i + kPartsAhead < recs.size()) fetchParts(*recs[i + kPartsAhead]);
     f(*recs[i]);
+  }
+}
+
+// Sorts pair keys by (a, b, trigger). A step's thousand-odd keys come in
+// the order of Bullet's manifolds, which has nothing to do with theirs: a
+// comparison sort mispredicts about every other comparison. While the ids
+// fit, each key packs into one integer of 2 * idBits + 1 bits (a, b,
+// trigger) and a stable radix sort by bytes orders them.
+void sortPairs(std::vector<PairKey>& keys, std::vector<PairKey>& scratch, uint32_t idLimit) {
+  const int idBits = std::bit_width(idLimit);
+  if (keys.size() < 64 || 2 * idBits + 1 > 64) {
+    std::sort(keys.begin(), keys.end());
+    return;
+  }
+  auto packed = [&](const PairKey& k) {
+    return static_cast<uint64_t>(k.a) << (idBits + 1) | static_cast<uint64_t>(k.b) << 1 | (k.trigger ? 1u : 0u);
+  };
+  const int passes = (2 * idBits + 1 + 7) / 8;
+  scratch.resize(keys.size());
+  for (int pass = 0; pass < passes; ++pass) {
+    const int shift = 8 * pass;
+    std::array<uint32_t, 256> start{};
+    for (const PairKey& k : keys) ++start[packed(k) >> shift & 0xff];
+    uint32_t sum = 0;
+    for (uint32_t& n : start) sum += std::exchange(n, sum);
+    for (const PairKey& k : keys) scratch[start[packed(k) >> shift & 0xff]++] = k;
+    keys.swap(scratch);
   }
 }
 
@@ -838,7 +867,7 @@ void PhysicsCore::setBody(ColliderRec& c, BodyRec* b) {
   c.hearers.structure = 0;  // a new body object may have hearers of its own
 }
 
-const std::vector<Ref<Component>>& PhysicsCore::hearersOf(ColliderRec& c) {
+const std::vector<Hearer>& PhysicsCore::hearersOf(ColliderRec& c) {
   auto& h = c.hearers;
   const uint64_t structure = engine().structureVersion();
   if (h.structure == structure) return h.components;
@@ -849,7 +878,7 @@ const std::vector<Ref<Component>>& PhysicsCore::hearersOf(ColliderRec& c) {
   auto take = [&](const SceneObject& o) {
     for (size_t k = 0; k < o.componentCount(); ++k)
       if (Component* x = o.componentAt(k); (x->classInfo().hooks & kHookPhysicsEvents) != 0)
-        h.components.emplace_back(x);
+        h.components.push_back({x, Ref<Component>(x)});
   };
   const SceneObject& so = c.collider->object();
   take(so);
@@ -1176,7 +1205,7 @@ void PhysicsCore::collectPairs() {
 }
 
 void PhysicsCore::endPairsOf(ColliderRec& c) {
-  std::erase_if(lingering, [&](const auto& e) { return e.first.a == c.id || e.first.b == c.id; });
+  std::erase_if(lingering, [&](const Lingering& e) { return e.key.a == c.id || e.key.b == c.id; });
   std::erase_if(pairs, [&](const PairKey& k) {
     if (k.a != c.id && k.b != c.id) return false;
     // Same side order as every other report of the pair.
@@ -1191,26 +1220,42 @@ void PhysicsCore::dispatch() {
   for (const PairKey& k : nearPairs)
     if (std::binary_search(pairs.begin(), pairs.end(), k)) stepPairs.push_back(k);
   nearPairs.clear();
-  std::sort(stepPairs.begin(), stepPairs.end());
+  sortPairs(stepPairs, pairScratch, nextId);
   stepPairs.erase(std::unique(stepPairs.begin(), stepPairs.end()), stepPairs.end());
   // A solid pair whose manifold emptied for a moment (a wheel bouncing on
   // the obstacle, the solver pushing the bodies apart by a hair) lingers for
   // a few steps before it ends, so pressing on does not begin it again.
-  // Both lists are sorted: one walk finds the pairs of the last step that
-  // this one lacks.
+  // The lists are sorted: one walk finds the pairs of the last step that
+  // this one lacks and counts their steps missed, keeping the counts sorted.
   const size_t kept = stepPairs.size();
-  size_t at = 0;
+  auto inKept = [&](const PairKey& k) { return std::binary_search(stepPairs.begin(), stepPairs.begin() + kept, k); };
+  std::vector<Lingering>& nextLingering = lingeringScratch;
+  nextLingering.clear();
+  size_t at = 0, li = 0;
   for (const PairKey& k : pairs) {
     if (k.trigger) continue;
+    for (; li < lingering.size() && lingering[li].key < k; ++li)
+      if (!inKept(lingering[li].key)) nextLingering.push_back(lingering[li]);
+    const bool counted = li < lingering.size() && lingering[li].key == k;
+    const int missedBefore = counted ? lingering[li].missed : 0;
+    if (counted) ++li;
     while (at < kept && stepPairs[at] < k) ++at;
-    if (at < kept && stepPairs[at] == k) continue;
-    int& missed = lingering[k];
-    if (++missed <= kContactGraceSteps) stepPairs.push_back(k);
+    if (at < kept && stepPairs[at] == k) continue;  // in contact again: no longer lingering
+    const int missed = missedBefore + 1;
+    if (missed > kContactGraceSteps) continue;
+    stepPairs.push_back(k);
+    nextLingering.push_back({k, missed});
   }
-  std::erase_if(lingering, [&](const auto& e) {
-    return e.second > kContactGraceSteps || std::binary_search(stepPairs.begin(), stepPairs.begin() + kept, e.first);
-  });
-  std::inplace_merge(stepPairs.begin(), stepPairs.begin() + kept, stepPairs.end());
+  for (; li < lingering.size(); ++li)
+    if (!inKept(lingering[li].key)) nextLingering.push_back(lingering[li]);
+  lingering.swap(nextLingering);
+  if (stepPairs.size() > kept) {
+    // Both runs are sorted: merge them (no buffer allocated per step).
+    pairScratch.resize(stepPairs.size());
+    std::merge(stepPairs.begin(), stepPairs.begin() + kept, stepPairs.begin() + kept, stepPairs.end(),
+               pairScratch.begin());
+    stepPairs.swap(pairScratch);
+  }
 
   std::vector<PhysicsEvent>& events = stepEvents;
   std::vector<PhysicsEvent>& began = stepBegan;
@@ -1227,10 +1272,10 @@ void PhysicsCore::dispatch() {
   stepHearers.clear();
   auto heard = [&](ColliderRec& c, uint32_t& first, uint32_t& count) {
     // The kept list is almost always current: look it up only when not.
-    const std::vector<Ref<Component>>& h = c.hearers.structure == structure ? c.hearers.components : hearersOf(c);
+    const std::vector<Hearer>& h = c.hearers.structure == structure ? c.hearers.components : hearersOf(c);
     first = static_cast<uint32_t>(stepHearers.size());
     count = static_cast<uint32_t>(h.size());
-    for (const Ref<Component>& r : h) stepHearers.push_back(r);
+    stepHearers.insert(stepHearers.end(), h.begin(), h.end());
   };
   auto make = [&](EventKind kind, const PairKey& k, std::vector<PhysicsEvent>& out) {
     PhysicsEvent& e = out.emplace_back();
@@ -1240,6 +1285,8 @@ void PhysicsCore::dispatch() {
     e.aBody = k.ra->bodyObject;
     e.bBody = k.rb->bodyObject;
     e.heardAt = structure;
+    e.aCollider = k.ra->collider;
+    e.bCollider = k.rb->collider;
     heard(*k.ra, e.aFirst, e.aCount);
     heard(*k.rb, e.bFirst, e.bCount);
   };
@@ -1270,33 +1317,19 @@ void PhysicsCore::dispatch() {
   }
   pairs.swap(stepPairs);
 
-  std::vector<Ref<Component>>& receivers = stepReceivers;
-  // `known`: the side's hearers as taken with the event, still those of its
-  // objects (the structure has not changed since).
-  auto deliver = [&](const Ref<Collider>& selfRef, const Ref<SceneObject>& bodyObj, const Ref<Collider>& otherRef,
-                     EventKind kind, const Ref<Component>* known, uint32_t knownCount) {
-    Collider* self = selfRef.get();
-    if (!self) return;
-    const Ref<Component>* list = known;
-    size_t count = knownCount;
-    if (!known) {
-      SceneObject& so = self->object();
-      SceneObject* bo = bodyObj.get();
-      receivers.clear();
-      auto take = [&](SceneObject& o) {
-        for (size_t k = 0; k < o.componentCount(); ++k)
-          if (Component* c = o.componentAt(k); (c->classInfo().hooks & kHookPhysicsEvents) != 0)
-            receivers.emplace_back(c);
-      };
-      take(so);
-      if (bo && bo != &so) take(*bo);
-      list = receivers.data();
-      count = receivers.size();
-    }
+  // Calls the hooks of a side's hearers, as listed at scene structure
+  // `listedAt`: while the structure stays so, the list's pointers and
+  // `other` are those of live things; once a hook changes it, the rest of
+  // the list is reached through the handles, and `other` too.
+  auto hear = [&](const Hearer* list, size_t count, uint64_t listedAt, Collider* other, const Ref<Collider>& otherRef,
+                  EventKind kind) {
     for (size_t k = 0; k < count; ++k) {
-      Component* c = list[k].get();
-      Collider* other = otherRef.get();
-      if (!other) return;
+      Component* c = list[k].component;
+      if (eng.structureVersion() != listedAt) {
+        c = list[k].ref.get();
+        other = otherRef.get();
+        if (!other) return;
+      }
       if (!c || !c->isActiveAndEnabled()) continue;
       switch (kind) {
         case EventKind::ContactBegan:
@@ -1314,20 +1347,42 @@ void PhysicsCore::dispatch() {
       }
     }
   };
+  std::vector<Hearer>& receivers = stepReceivers;
+  // A side whose hearers are not known (the structure changed since the
+  // event was made, or it was made when a side left): looked up now.
+  auto lookUp = [&](const Ref<Collider>& selfRef, const Ref<SceneObject>& bodyObj, const Ref<Collider>& otherRef,
+                    EventKind kind) {
+    Collider* self = selfRef.get();
+    if (!self) return;
+    SceneObject& so = self->object();
+    SceneObject* bo = bodyObj.get();
+    receivers.clear();
+    auto take = [&](SceneObject& o) {
+      for (size_t k = 0; k < o.componentCount(); ++k)
+        if (Component* c = o.componentAt(k); (c->classInfo().hooks & kHookPhysicsEvents) != 0)
+          receivers.push_back({c, Ref<Component>(c)});
+    };
+    take(so);
+    if (bo && bo != &so) take(*bo);
+    if (receivers.empty()) return;
+    Collider* other = otherRef.get();
+    if (!other) return;
+    hear(receivers.data(), receivers.size(), eng.structureVersion(), other, otherRef, kind);
+  };
   // Exits first, then beginnings, then stays. A hook may change the scene's
   // structure, even between the two sides of one event: what is delivered
   // after it looks its hearers up again.
   auto side = [&](const PhysicsEvent& e, const Ref<Collider>& self, const Ref<SceneObject>& body,
-                  const Ref<Collider>& other, uint32_t first, uint32_t count) {
+                  const Ref<Collider>& otherRef, Collider* other, uint32_t first, uint32_t count) {
     if (e.heardAt != eng.structureVersion())
-      deliver(self, body, other, e.kind, nullptr, 0);
+      lookUp(self, body, otherRef, e.kind);
     else if (count)
-      deliver(self, body, other, e.kind, stepHearers.data() + first, count);
+      hear(stepHearers.data() + first, count, e.heardAt, other, otherRef, e.kind);
   };
   for (const std::vector<PhysicsEvent>* list : {&events, &began, &stayed})
     for (const PhysicsEvent& e : *list) {
-      side(e, e.a, e.aBody, e.b, e.aFirst, e.aCount);
-      side(e, e.b, e.bBody, e.a, e.bFirst, e.bCount);
+      side(e, e.a, e.aBody, e.b, e.bCollider, e.aFirst, e.aCount);
+      side(e, e.b, e.bBody, e.a, e.aCollider, e.bFirst, e.bCount);
     }
 }
 

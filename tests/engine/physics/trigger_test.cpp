@@ -165,4 +165,37 @@ TEST_F(PhysicsTriggerEnds, HearerAddedByAHookHearsTheLaterHooksOfTheSameStep) {
             (V{"zone.enter(b)", "b.enter(zone)", "zone.enter(a)", "zone.stay(b)", "b.stay(zone)", "zone.stay(a)"}));
 }
 
+TEST_F(PhysicsTriggerEnds, ManyPairsAreDeliveredInTheCollidersEntryOrder) {
+  // Three zones over one field of balls, entered between the balls: 270
+  // pairs, more than a step sorts by comparison, whose order in Bullet has
+  // nothing to do with the entry order the hooks must follow.
+  std::vector<std::string> entry;
+  std::vector<bool> isZone;
+  for (int z = 0; z < 3; ++z) {
+    const std::string zn = "zone" + std::to_string(z);
+    box(object(zn, {0, 0, 0}), {30, 4, 30}, true);
+    entry.push_back(zn);
+    isZone.push_back(true);
+    for (int k = 0; k < 30; ++k) {
+      const int n = 30 * z + k;
+      const std::string bn = "b" + std::to_string(n);
+      ball({-13.5f + 3.0f * static_cast<float>(n % 10), 0, -13.5f + 3.0f * static_cast<float>(n / 10)}, false, false,
+           bn, false);
+      entry.push_back(bn);
+      isZone.push_back(false);
+    }
+  }
+  V want;
+  for (size_t i = 0; i < entry.size(); ++i)
+    for (size_t j = i + 1; j < entry.size(); ++j)
+      if (isZone[i] != isZone[j])
+        want.push_back((isZone[i] ? entry[i] + ".enter(" + entry[j] : entry[j] + ".enter(" + entry[i]) + ")");
+  steps(1);
+  EXPECT_EQ(journal(), want);
+  journal().clear();
+  steps(1);
+  for (std::string& w : want) w.replace(w.find(".enter("), 7, ".stay(");
+  EXPECT_EQ(journal(), want);
+}
+
 }  // namespace

@@ -11,7 +11,6 @@
 #include <BulletDynamics/Vehicle/btRaycastVehicle.h>
 #include <array>
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -24,6 +23,14 @@ namespace eng::detail {
 
 struct BodyRec;
 struct ColliderRec;
+
+// A component that hears a collider's contact and zone hooks. The pointer is
+// good while the scene's structure is the one the list was taken at (nothing
+// is added or removed); after a change only the handle is.
+struct Hearer {
+  Component* component = nullptr;
+  Ref<Component> ref;
+};
 struct VehicleRec;
 struct PhysicsCore;
 
@@ -76,7 +83,7 @@ struct ColliderRec {
   // zone hooks, as of this scene structure (see PhysicsCore::hearersOf).
   struct {
     uint64_t structure = 0;
-    std::vector<Ref<Component>> components;
+    std::vector<Hearer> components;
   } hearers;
 
   PhysicsCore* core = nullptr;
@@ -178,10 +185,18 @@ struct PhysicsEvent {
   Ref<Collider> a, b;
   // The body's object when it is not the collider's own (hooks go there too).
   Ref<SceneObject> aBody, bBody;
-  // Each side's hearers (hearersOf) at this scene structure, as a range of
-  // PhysicsCore::stepHearers; 0: not known.
+  // As of this scene structure (0: not known): the two colliders, and each
+  // side's hearers (hearersOf) as a range of PhysicsCore::stepHearers.
   uint64_t heardAt = 0;
+  Collider* aCollider = nullptr;
+  Collider* bCollider = nullptr;
   uint32_t aFirst = 0, aCount = 0, bFirst = 0, bCount = 0;
+};
+
+// A solid pair missing from the steps since it was last in contact.
+struct Lingering {
+  PairKey key;
+  int missed = 0;
 };
 
 // Combines layers and the rule that a pair needs a body on one side.
@@ -254,12 +269,14 @@ struct PhysicsCore {
   std::vector<PairKey> pairs;         // as of the last step
   std::vector<PairKey> stepPairs;     // filled by the tick callback
   std::vector<PairKey> nearPairs;     // solid pairs within breaking distance, not penetrating
-  std::map<PairKey, int> lingering;   // solid pairs of the last steps missing since, with the steps missed
+  std::vector<Lingering> lingering;   // solid pairs of the last steps missing since, sorted by key
   std::vector<PhysicsEvent> pending;  // exits of sides that left, for the next step
   uint64_t bodiesVersion = 1;         // changes whenever bodyByObject does
   // Kept between steps so that a step allocates nothing once they have grown.
   std::vector<PhysicsEvent> stepEvents, stepBegan, stepStayed;
-  std::vector<Ref<Component>> stepReceivers, stepHearers;
+  std::vector<Hearer> stepReceivers, stepHearers;
+  std::vector<PairKey> pairScratch;
+  std::vector<Lingering> lingeringScratch;
   bool stepping = false;
   bool anyDirty = false;  // some body's dirty is set
 
@@ -312,7 +329,7 @@ struct PhysicsCore {
   void setBody(ColliderRec& c, BodyRec* b);
   // The components hearing a collider's contact and zone hooks, kept until
   // the scene's structure changes.
-  const std::vector<Ref<Component>>& hearersOf(ColliderRec& c);
+  const std::vector<Hearer>& hearersOf(ColliderRec& c);
   void collectPairs();
   void dispatch();
   btTransform childPose(const ColliderRec& c, const BodyRec& b) const;
