@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <typeinfo>
 
 #include "engine/engine.h"
 #include "engine/physics/collider.h"
@@ -37,6 +38,11 @@ class Crowd : public eng::EngineService {
   uint64_t frame = UINT64_MAX;
   std::vector<Spot> spots;
   float widest = 0;
+  // The enemies found, in the order of the last snapshot (those left out of
+  // it after), kept while the found list stands: a crowd moves little from
+  // frame to frame, so the next snapshot comes nearly sorted.
+  uint64_t foundStamp = 0;
+  std::vector<EnemyAI*> order, leftOut;
 };
 // One engine at a time: forgotten when it goes with its engine.
 Crowd* currentCrowd = nullptr;
@@ -50,6 +56,9 @@ float footprint(const eng::SceneObject& o, const eng::Collider* c) {
   if (!c || !c->isEnabled()) return 0;
   const eng::Vec3 s = o.lossyScale();
   const float k = std::max(std::fabs(s.x), std::fabs(s.z));
+  // Units carry capsules and every crowd reads them each frame: the radius
+  // is read in place instead of building the whole shape.
+  if (typeid(*c) == typeid(eng::CapsuleCollider)) return static_cast<const eng::CapsuleCollider*>(c)->radius * k;
   const eng::ColliderShape sh = c->shape();
   if (sh.kind != eng::ColliderShape::Kind::Box) return sh.radius * k;
   return std::max(std::fabs(sh.size.x * s.x), std::fabs(sh.size.z * s.z)) * 0.5f;
@@ -66,20 +75,43 @@ Crowd& crowd() {
   if (c.frame == frame) return c;
   c.frame = frame;
   c.spots.clear();
+  c.leftOut.clear();
   c.widest = 0;
-  instances().forEachFound<EnemyAI>([&](EnemyAI& ai) {
+  Instances& in = instances();
+  if (const uint64_t stamp = in.foundStamp<EnemyAI>(); c.foundStamp != stamp) {
+    c.foundStamp = stamp;
+    in.found(c.order);
+  }
+  for (EnemyAI* ai : c.order) {
     // The dead hold no one back, nor do the downed: a walker pushes past
     // a body on the ground.
-    const UNITSTATE st = ai.state();
-    if (ai.isDead() || st == UNITSTATE::KNOCKDOWN || st == UNITSTATE::KNOCKDOWNGROUNDED || st == UNITSTATE::STANDUP)
-      return;
-    const eng::Vec3 p = ai.object().position();
-    const float r = ai.footprintIn(frame);
-    c.spots.push_back({p.x, p.z, r, &ai});
+    const UNITSTATE st = ai->state();
+    if (ai->isDead() || st == UNITSTATE::KNOCKDOWN || st == UNITSTATE::KNOCKDOWNGROUNDED || st == UNITSTATE::STANDUP) {
+      c.leftOut.push_back(ai);
+      continue;
+    }
+    const eng::Vec3 p = ai->object().position();
+    const float r = ai->footprintIn(frame);
+    c.spots.push_back({p.x, p.z, r, ai});
     c.widest = std::max(c.widest, r);
-  });
-  std::sort(c.spots.begin(), c.spots.end(), [](const Spot& a, const Spot& b) { return a.x < b.x; });
-  for (size_t i = 0; i < c.spots.size(); ++i) CrowdPlaces::place(*c.spots[i].ai, i);
+  }
+  // Insertion sort: linear on the nearly sorted list. Which of equal x comes
+  // first does not matter (a walk asks only whether any ally holds it back).
+  Spot* const spots = c.spots.data();
+  const size_t n = c.spots.size();
+  for (size_t i = 1; i < n; ++i) {
+    if (!(spots[i].x < spots[i - 1].x)) continue;
+    const Spot s = spots[i];
+    size_t j = i;
+    for (; j > 0 && s.x < spots[j - 1].x; --j) spots[j] = spots[j - 1];
+    spots[j] = s;
+  }
+  c.order.clear();
+  for (size_t i = 0; i < n; ++i) {
+    CrowdPlaces::place(*spots[i].ai, i);
+    c.order.push_back(spots[i].ai);
+  }
+  c.order.insert(c.order.end(), c.leftOut.begin(), c.leftOut.end());
   return c;
 }
 }  // namespace
@@ -149,12 +181,19 @@ bool EnemyAI::allyInTheWay(eng::Vec3 me, eng::Vec3 them, float dirX, float dirZ,
   const Spot* const end = begin + c.spots.size();
   if (crowdSpot_ < c.spots.size() && begin[crowdSpot_].ai == this && begin[crowdSpot_].x == me.x) {
     // It stands where the crowd saw it: its neighbours lie on either side.
+    // The side it walks to comes first, where one in its way stands.
     const Spot* const own = begin + crowdSpot_;
-    for (const Spot* s = own; s != begin && (s - 1)->x >= from;)
-      if (holdsBack(*--s)) return true;
-    for (const Spot* s = own + 1; s != end && s->x <= to; ++s)
-      if (holdsBack(*s)) return true;
-    return false;
+    auto below = [&] {
+      for (const Spot* s = own; s != begin && (s - 1)->x >= from;)
+        if (holdsBack(*--s)) return true;
+      return false;
+    };
+    auto above = [&] {
+      for (const Spot* s = own + 1; s != end && s->x <= to; ++s)
+        if (holdsBack(*s)) return true;
+      return false;
+    };
+    return dirX < 0 ? below() || above() : above() || below();
   }
   const Spot* s = std::lower_bound(begin, end, from, [](const Spot& a, float x) { return a.x < x; });
   for (; s != end && s->x <= to; ++s)

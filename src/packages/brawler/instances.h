@@ -41,19 +41,13 @@ class Instances : public eng::EngineService {
   // remove or switch objects, nor ask for this list again.
   template <class T, class F>
   void forEachFound(F&& f) {
-    Kind& k = kind(slotOf<T>());
-    const uint64_t version = eng::engine().lookupVersion();
-    if (k.foundVersion != version) {
-      k.found.clear();
-      for (const eng::Ref<eng::Component>& r : k.listed) {
-        eng::Component* c = r.get();
-        if (!c) continue;
-        const eng::SceneObject& o = c->object();
-        if (o.inWorld() && o.activeInHierarchy()) k.found.push_back(c);
-      }
-      k.foundVersion = version;
-    }
-    for (eng::Component* c : k.found) f(*static_cast<T*>(c));
+    for (eng::Component* c : refreshed(slotOf<T>()).found) f(*static_cast<T*>(c));
+  }
+  // A number that changes whenever that list may have: what is kept per list
+  // (as bare pointers) stays good while it holds.
+  template <class T>
+  uint64_t foundStamp() {
+    return refreshed(slotOf<T>()).foundStamp;
   }
   // The first component of T in scene order, as `Engine::findComponent<T>()`.
   template <class T>
@@ -87,6 +81,7 @@ class Instances : public eng::EngineService {
     // bare pointers: nothing found is freed before the version moves.
     uint64_t foundVersion = 0;
     std::vector<eng::Component*> found;
+    uint64_t foundStamp = 0;
     uint64_t firstVersion = 0;
     eng::Component* first = nullptr;
   };
@@ -97,7 +92,24 @@ class Instances : public eng::EngineService {
     return newKind(slot);
   }
   Kind& newKind(size_t slot);
+  Kind& refreshed(size_t slot) {
+    Kind& k = kind(slot);
+    const uint64_t version = eng::engine().lookupVersion();
+    if (k.foundVersion != version) {
+      k.found.clear();
+      for (const eng::Ref<eng::Component>& r : k.listed) {
+        eng::Component* c = r.get();
+        if (!c) continue;
+        const eng::SceneObject& o = c->object();
+        if (o.inWorld() && o.activeInHierarchy()) k.found.push_back(c);
+      }
+      k.foundVersion = version;
+      k.foundStamp = ++stamps_;
+    }
+    return k;
+  }
   std::vector<std::unique_ptr<Kind>> kinds_;
+  uint64_t stamps_ = 0;
 };
 
 namespace detail {
