@@ -61,37 +61,70 @@ class Collider : public Component {
 
   static void bind(ClassBinder<Collider>& b);
 
+ protected:
+  Collider() = default;
+  // The kinds below: the world polls their shape by their own fields.
+  explicit Collider(ColliderShape::Kind k) : fieldsKind_(k), byFields_(true) {}
+
  private:
   friend struct detail::PhysicsCore;
+  // Whether shape() would give `s`, without building it: what the world asks
+  // of every collider every step.
+  bool shapeIs(const ColliderShape& s) const;
   detail::ColliderRec* rec_ = nullptr;
+  ColliderShape::Kind fieldsKind_ = ColliderShape::Kind::Box;
+  bool byFields_ = false;
 };
 
 class BoxCollider : public Collider {
  public:
   using Base = Collider;
+  BoxCollider() : Collider(ColliderShape::Kind::Box) {}
   Vec3 size = Vec3::one();
-  ColliderShape shape() const override;
+  ColliderShape shape() const final;
   static void bind(ClassBinder<BoxCollider>& b);
 };
 
 class SphereCollider : public Collider {
  public:
   using Base = Collider;
+  SphereCollider() : Collider(ColliderShape::Kind::Sphere) {}
   float radius = 0.5f;
-  ColliderShape shape() const override;
+  ColliderShape shape() const final;
   static void bind(ClassBinder<SphereCollider>& b);
 };
 
 class CapsuleCollider : public Collider {
  public:
   using Base = Collider;
+  CapsuleCollider() : Collider(ColliderShape::Kind::Capsule) {}
   float radius = 0.5f;
   // Total height, caps included; below 2 * radius the capsule is a sphere.
   float height = 2;
   // Axis: 0 x, 1 y, 2 z. Other values are reported and y is used.
   int direction = 1;
-  ColliderShape shape() const override;
+  ColliderShape shape() const final;
   static void bind(ClassBinder<CapsuleCollider>& b);
 };
+
+// The same answer as shape() == s (see the kinds' shape()), field by field.
+inline bool Collider::shapeIs(const ColliderShape& s) const {
+  if (!byFields_) return shape() == s;
+  static constexpr ColliderShape kUnset{};  // what a kind leaves of the others' fields
+  if (s.kind != fieldsKind_ || !(s.center == center)) return false;
+  switch (fieldsKind_) {
+    case ColliderShape::Kind::Box:
+      return s.size == static_cast<const BoxCollider*>(this)->size && s.radius == kUnset.radius &&
+             s.height == kUnset.height && s.direction == kUnset.direction;
+    case ColliderShape::Kind::Sphere:
+      return s.radius == static_cast<const SphereCollider*>(this)->radius && s.size == kUnset.size &&
+             s.height == kUnset.height && s.direction == kUnset.direction;
+    case ColliderShape::Kind::Capsule: {
+      const auto& c = *static_cast<const CapsuleCollider*>(this);
+      return s.radius == c.radius && s.height == c.height && s.direction == c.direction && s.size == kUnset.size;
+    }
+  }
+  return false;
+}
 
 }  // namespace eng

@@ -298,6 +298,7 @@ void PhysicsCore::clearAll() {
   for (auto& b : bodies) {
     if (b->body->isInWorld()) world.removeRigidBody(b->body.get());
     b->rb->rec_ = nullptr;
+    b->rb->body_ = nullptr;
   }
   vehicles.clear();
   colliders.clear();
@@ -383,6 +384,7 @@ void PhysicsCore::addBody(Rigidbody& rb) {
   }
 
   rb.rec_ = &b;
+  rb.body_ = b.body.get();
   bodyByObject[&o] = &b;
   ++bodiesVersion;
   bodies.push_back(std::move(rec));
@@ -438,6 +440,7 @@ void PhysicsCore::removeBody(Rigidbody& rb) {
   bodyByObject.erase(&rb.object());
   ++bodiesVersion;
   rb.rec_ = nullptr;
+  rb.body_ = nullptr;
   // A body that comes back is news again.
   forgetReport("physics.pose", rb);
   eraseSlot(bodies, b.slot);
@@ -545,6 +548,7 @@ void PhysicsCore::applyMotionSettings(BodyRec& b) {
 }
 
 void PhysicsCore::applyBodySettings(BodyRec& b) {
+  if (!settingsChanged(b)) return;
   Rigidbody& rb = *b.rb;
   if (!sameBits(rb.mass, b.mass)) {
     b.mass = rb.mass;
@@ -567,13 +571,6 @@ void PhysicsCore::applyBodySettings(BodyRec& b) {
   }
 }
 
-void PhysicsCore::settle(BodyRec& b) {
-  if (stepping) return;
-  flush();  // colliders waiting to join it change its shape and mass too
-  applyBodySettings(b);
-  if (b.dirty) rebuildBody(b);
-}
-
 void PhysicsCore::teleport(BodyRec& b, const btTransform& t) {
   btRigidBody& body = *b.body;
   body.setWorldTransform(t);
@@ -584,7 +581,7 @@ void PhysicsCore::teleport(BodyRec& b, const btTransform& t) {
 }
 
 void PhysicsCore::syncBody(BodyRec& b) {
-  SceneObject& o = b.rb->object();
+  SceneObject& o = *b.object;
   if (o.layer() != b.lastLayer) {
     b.lastLayer = b.owner.layer = o.layer();
     refreshFilter(*b.body);
@@ -639,7 +636,7 @@ void PhysicsCore::writeBack() {
     }
     const Quat q = given.rot;
     if (!finite(p) || !finite(q)) return;  // never seen; keep the object as it was
-    SceneObject& o = b.rb->object();
+    SceneObject& o = *b.object;
     // Setting that rotation again on a root object that still has what it
     // made of it last time would leave the object as it is.
     const bool sameRotation = given.set && !o.parent() && sameBits(o.rotation(), given.made);
@@ -889,8 +886,8 @@ const std::vector<Hearer>& PhysicsCore::hearersOf(ColliderRec& c) {
 void PhysicsCore::syncCollider(ColliderRec& c) {
   if (!c.attached) return;
   Collider& col = *c.collider;
-  SceneObject& o = col.object();
-  const bool shapeChanged = !(col.shape() == c.builtShape) || !(o.lossyScale() == c.builtScale);
+  SceneObject& o = *c.object;
+  const bool shapeChanged = !col.shapeIs(c.builtShape) || !(o.lossyScale() == c.builtScale);
   if (shapeChanged || bodyOf(c) != c.body || col.isTrigger != c.trigger) {
     detach(c, true);
     if (shapeChanged) rebuildShape(c);

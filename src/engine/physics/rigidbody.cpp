@@ -30,7 +30,7 @@ void Rigidbody::disabled() {
   if (rec_) rec_->core->removeBody(*this);
 }
 
-Vec3 Rigidbody::velocity() const { return rec_ ? detail::fromBt(rec_->body->getLinearVelocity()) : velocity_; }
+Vec3 Rigidbody::velocity() const { return body_ ? detail::fromBt(body_->getLinearVelocity()) : velocity_; }
 
 void Rigidbody::setVelocity(Vec3 v) {
   if (!detail::finite(v)) {
@@ -43,12 +43,12 @@ void Rigidbody::setVelocity(Vec3 v) {
   if (!rec_) return;
   rec_->core->settle(*rec_);
   if (rec_->isKinematic) return;
-  rec_->body->setLinearVelocity(detail::toBt(v));
-  if (v.sqrLength() > 0) rec_->body->activate(true);
+  body_->setLinearVelocity(detail::toBt(v));
+  if (v.sqrLength() > 0) body_->activate(true);
 }
 
 Vec3 Rigidbody::angularVelocity() const {
-  return rec_ ? detail::fromBt(rec_->body->getAngularVelocity()) : angularVelocity_;
+  return body_ ? detail::fromBt(body_->getAngularVelocity()) : angularVelocity_;
 }
 
 void Rigidbody::setAngularVelocity(Vec3 w) {

@@ -107,6 +107,7 @@ class Rigidbody : public Component {
   btRigidBody* bodyToPush(Vec3 push, const char* what);
   friend struct detail::PhysicsCore;
   detail::BodyRec* rec_ = nullptr;
+  btRigidBody* body_ = nullptr;  // rec_'s body, one load nearer
   // Kept while outside the world, applied on entry.
   Vec3 velocity_, angularVelocity_;
 };

@@ -176,6 +176,56 @@ TEST_F(PhysicsQueries, CollidersScaleWithTheirObject) {
   EXPECT_NEAR(hit.point.x, 18, 2e-3f);
 }
 
+TEST_F(PhysicsQueries, FieldsChangedBetweenStepsReshapeTheCollider) {
+  // Each kind's own fields and the shared centre, changed by game code after
+  // the collider is in the world: the next step builds the new shape.
+  struct Case {
+    const char* name;
+    void (*make)(SceneObject&);
+    void (*change)(Collider&);
+    float beforeX, afterX;  // where a ray along +x meets the shape, from the object
+  } cases[] = {
+      {"boxSize", [](SceneObject& o) { o.addComponent<BoxCollider>(); },
+       [](Collider& c) {
+         static_cast<BoxCollider&>(c).size = {3, 1, 1};
+       },
+       -0.5f, -1.5f},
+      {"boxCenter", [](SceneObject& o) { o.addComponent<BoxCollider>(); },
+       [](Collider& c) {
+         c.center = {-1, 0, 0};
+       },
+       -0.5f, -1.5f},
+      {"sphereRadius", [](SceneObject& o) { o.addComponent<SphereCollider>(); },
+       [](Collider& c) { static_cast<SphereCollider&>(c).radius = 2; }, -0.5f, -2},
+      {"sphereCenter", [](SceneObject& o) { o.addComponent<SphereCollider>(); },
+       [](Collider& c) {
+         c.center = {-1, 0, 0};
+       },
+       -0.5f, -1.5f},
+      {"capsuleDirection", [](SceneObject& o) { o.addComponent<CapsuleCollider>(); },
+       [](Collider& c) { static_cast<CapsuleCollider&>(c).direction = 0; }, -0.5f, -1},
+      {"capsuleRadius", [](SceneObject& o) { o.addComponent<CapsuleCollider>(); },
+       [](Collider& c) { static_cast<CapsuleCollider&>(c).radius = 1; }, -0.5f, -1},
+      {"capsuleHeight", [](SceneObject& o) { o.addComponent<CapsuleCollider>().direction = 0; },
+       [](Collider& c) { static_cast<CapsuleCollider&>(c).height = 6; }, -1, -3},
+  };
+  for (const Case& c : cases) {
+    SceneObject& o = object(c.name, {20, 0, 0}, false);
+    c.make(o);
+    auto hitX = [&] {
+      RaycastHit hit;
+      return world->raycast({10, 0, 0}, {1, 0, 0}, 100, kAllLayers, hit) ? hit.point.x - 20 : kInfinity;
+    };
+    steps(1);
+    EXPECT_NEAR(hitX(), c.beforeX, 2e-3f) << c.name;
+    c.change(*o.getComponent<Collider>());
+    steps(1);
+    EXPECT_NEAR(hitX(), c.afterX, 2e-3f) << c.name;
+    e.remove(o);
+    steps(1);
+  }
+}
+
 TEST_F(PhysicsQueries, BadQueriesAreReportedAndFindNothing) {
   RaycastHit hit;
   EXPECT_FALSE(world->raycast({0, 0, 0}, {0, 0, 0}, 10, kAllLayers, hit));

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "engine/module.h"
 #include "engine/data/internal/scene_builder.h"
+#include "engine/module.h"
 #include "physics_fixture.h"
 
 using namespace eng;
@@ -38,6 +38,58 @@ TEST_F(PhysicsBodies, ForceModesChangeVelocityByTheirLawForOneStep) {
     EXPECT_NEAR(rb.velocity().x, c.expected, 1e-5f) << static_cast<int>(c.mode);
     steps(1);
     EXPECT_NEAR(rb.velocity().x, c.expected, 1e-5f) << "no force in the next step";
+    e.remove(o);
+    steps(1);
+  }
+}
+
+TEST_F(PhysicsBodies, AFieldSetJustBeforeAnOperationAppliesToIt) {
+  // Between steps, with no step to apply them: each operation sees the
+  // fields as they are now.
+  struct Case {
+    const char* name;
+    void (*act)(Rigidbody&);
+    Vec3 velocity, angularVelocity;
+  } cases[] = {
+      {"kinematic ignores a velocity",
+       [](Rigidbody& rb) {
+         rb.isKinematic = true;
+         rb.setVelocity({1, 0, 0});
+       },
+       {0, 0, 0},
+       {0, 0, 0}},
+      {"dynamic again takes it",
+       [](Rigidbody& rb) {
+         rb.isKinematic = true;
+         rb.setVelocity({1, 0, 0});
+         rb.isKinematic = false;
+         rb.setVelocity({2, 0, 0});
+       },
+       {2, 0, 0},
+       {0, 0, 0}},
+      {"frozen rotation ignores a spin",
+       [](Rigidbody& rb) {
+         rb.freezeRotation = true;
+         rb.setAngularVelocity({0, 3, 0});
+       },
+       {0, 0, 0},
+       {0, 0, 0}},
+      {"an impulse divides by the new mass",
+       [](Rigidbody& rb) {
+         rb.mass = 4;
+         rb.addForce({2, 0, 0}, ForceMode::Impulse);
+       },
+       {0.5f, 0, 0},
+       {0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    SceneObject& o = object("b", {0, 0, 0}, false);
+    box(o, {1, 1, 1});
+    Rigidbody& rb = body(o, 1, false);
+    steps(1);
+    c.act(rb);
+    expectNear(rb.velocity(), c.velocity, 1e-6f, c.name);
+    expectNear(rb.angularVelocity(), c.angularVelocity, 1e-6f, c.name);
     e.remove(o);
     steps(1);
   }

@@ -10,6 +10,7 @@
 
 #include <BulletDynamics/Vehicle/btRaycastVehicle.h>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -104,7 +105,8 @@ struct BodyRec {
   Rigidbody* rb = nullptr;
   SceneObject* object = nullptr;  // the body's
   std::unique_ptr<btRigidBody> body;
-  bool dirty = false;  // compound or mass to rebuild before the next use
+  PhysicsCore* core = nullptr;  // read with the settings by every velocity set
+  bool dirty = false;           // compound or mass to rebuild before the next use
   // Settings as last applied (raw field values, so a bad value is reported once).
   float mass = 1, drag = 0, angularDrag = 0.05f;
   bool useGravity = true, isKinematic = false, freezeRotation = false;
@@ -123,7 +125,6 @@ struct BodyRec {
     Quat rot, made;
   } given;
 
-  PhysicsCore* core = nullptr;
   Ref<Rigidbody> ref;
   size_t slot = 0;
   std::unique_ptr<btCompoundShape> compound;  // null: no part, or one bare shape
@@ -313,9 +314,24 @@ struct PhysicsCore {
   btVector3 inertiaOf(const BodyRec& b, float mass) const;
   void reportBadSettings(const BodyRec& b, bool mass, bool drag, bool angularDrag) const;
   void applyBodySettings(BodyRec& b);
+  // Whether a field of the body's Rigidbody differs from what was applied
+  // (bit for bit, so a bad value is reported once).
+  static bool settingsChanged(const BodyRec& b) {
+    const Rigidbody& rb = *b.rb;
+    auto bits = [](float f) { return std::bit_cast<uint32_t>(f); };
+    return ((bits(rb.mass) ^ bits(b.mass)) | (bits(rb.drag) ^ bits(b.drag)) |
+            (bits(rb.angularDrag) ^ bits(b.angularDrag))) != 0 ||
+           rb.useGravity != b.useGravity || rb.isKinematic != b.isKinematic || rb.freezeRotation != b.freezeRotation;
+  }
   // Applies waiting colliders and changed fields now, so that an operation on
-  // the body right after `rb.mass = 2` already uses the new mass.
-  void settle(BodyRec& b);
+  // the body right after `rb.mass = 2` already uses the new mass. Every
+  // velocity set comes here: what finds nothing to do is kept inline.
+  void settle(BodyRec& b) {
+    if (stepping) return;
+    if (!toAttach.empty() || anyDirty) flush();  // colliders joining it change its shape and mass too
+    if (settingsChanged(b)) applyBodySettings(b);
+    if (b.dirty) rebuildBody(b);
+  }
   void applyMotionSettings(BodyRec& b);
   void teleport(BodyRec& b, const btTransform& t);
   void syncBody(BodyRec& b);
