@@ -5,6 +5,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdio>
+#include <typeinfo>
 #include <utility>
 
 #include "engine/core/assert.h"
@@ -264,6 +265,78 @@ void DynamicsWorld::integrateTransforms(btScalar dt) {
     predict(*b, dt, next);
     b->proceedToTransform(next);
   }
+}
+
+namespace {
+
+// Bullet keeps a compound's local box to itself; its getAabb reads it.
+struct CompoundBox : btCompoundShape {
+  static constexpr btVector3 btCompoundShape::*localMin = &CompoundBox::m_localAabbMin;
+  static constexpr btVector3 btCompoundShape::*localMax = &CompoundBox::m_localAabbMax;
+};
+
+}  // namespace
+
+void DynamicsWorld::updateAabbs() {
+  BT_PROFILE("updateAabbs");
+  for (int i = 0; i < m_collisionObjects.size(); i++) {
+    btCollisionObject* o = m_collisionObjects[i];
+    if (!m_forceUpdateAllAabbs && !o->isActive()) continue;
+    const btCollisionShape* s = o->getCollisionShape();
+    if (s->getShapeType() == COMPOUND_SHAPE_PROXYTYPE && typeid(*s) == typeid(btCompoundShape))
+      updateCompoundAabb(*o, *static_cast<const btCompoundShape*>(s));
+    else
+      updateSingleAabb(o);
+  }
+}
+
+void DynamicsWorld::updateCompoundAabb(btCollisionObject& o, const btCompoundShape& c) {
+  // btCompoundShape::getAabb, its parts that depend on the basis alone made
+  // once for both poses when they share it.
+  btVector3 localHalfExtents = btScalar(0.5) * (c.*CompoundBox::localMax - c.*CompoundBox::localMin);
+  btVector3 localCenter = btScalar(0.5) * (c.*CompoundBox::localMax + c.*CompoundBox::localMin);
+  if (!c.getNumChildShapes()) {
+    localHalfExtents.setValue(0, 0, 0);
+    localCenter.setValue(0, 0, 0);
+  }
+  const btScalar margin = c.btCompoundShape::getMargin();
+  localHalfExtents += btVector3(margin, margin, margin);
+  const btTransform& t = o.getWorldTransform();
+  const btMatrix3x3& basis = t.getBasis();
+  // trans(localCenter) is localCenter.dot3(rows) + origin.
+  btVector3 turned = localCenter.dot3(basis[0], basis[1], basis[2]);
+  btMatrix3x3 absB = basis.absolute();
+  btVector3 extent = localHalfExtents.dot3(absB[0], absB[1], absB[2]);
+  btVector3 center = turned + t.getOrigin();
+  btVector3 minAabb = center - extent;
+  btVector3 maxAabb = center + extent;
+
+  // The rest is btCollisionWorld::updateSingleAabb.
+  const btVector3 contactThreshold(gContactBreakingThreshold, gContactBreakingThreshold, gContactBreakingThreshold);
+  minAabb -= contactThreshold;
+  maxAabb += contactThreshold;
+  if (getDispatchInfo().m_useContinuous && o.getInternalType() == btCollisionObject::CO_RIGID_BODY &&
+      !o.isStaticOrKinematicObject()) {
+    const btTransform& t2 = o.getInterpolationWorldTransform();
+    if (!sameBits(t2.getBasis(), basis)) {
+      turned = localCenter.dot3(t2.getBasis()[0], t2.getBasis()[1], t2.getBasis()[2]);
+      absB = t2.getBasis().absolute();
+      extent = localHalfExtents.dot3(absB[0], absB[1], absB[2]);
+    }
+    const btVector3 center2 = turned + t2.getOrigin();
+    btVector3 minAabb2 = center2 - extent;
+    btVector3 maxAabb2 = center2 + extent;
+    minAabb2 -= contactThreshold;
+    maxAabb2 += contactThreshold;
+    minAabb.setMin(minAabb2);
+    maxAabb.setMax(maxAabb2);
+  }
+  if (o.isStaticObject() || (maxAabb - minAabb).length2() < btScalar(1e12)) {
+    m_broadphasePairCache->setAabb(o.getBroadphaseHandle(), minAabb, maxAabb, m_dispatcher1);
+    return;
+  }
+  // Bullet's overflow case, with its reporting.
+  updateSingleAabb(&o);
 }
 
 // ---------------------------------------------------------------- lifetime

@@ -7,12 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/physics/internal/capsule_box_algorithm.h"
 #include "engine/physics/internal/physics_core.h"
 #include "engine/physics/internal/single_parts_algorithm.h"
 
@@ -203,6 +205,175 @@ TEST(SinglePartsAlgorithm, MakesBulletsContactsBetweenOnePartCompounds) {
   }
   // The run did meet: units were in contact for a good part of it.
   EXPECT_GT(touching, 50);
+}
+
+// The engine's whole collision side against Bullet's own world: units (one
+// capsule set off in a compound) stand, walk, push, fall onto the floor and
+// off its edge, climb a turned box, carry contact stiffness or friction
+// anchors; a free capsule tumbles; a two-part body falls. Both worlds use
+// the capsule-box test; the reference keeps Bullet's manifold bookkeeping
+// (a contact callback is set while it steps, which the engine's own
+// bookkeeping leaves to Bullet) and Bullet's world.
+struct CollisionWorlds {
+  struct Setup {
+    btVector3 at;
+    float yaw;
+    btVector3 drive;  // horizontal pace set every step; zero: none
+    bool frozen = true, twoParts = false, stiff = false, anchored = false;
+  };
+  template <class World>
+  struct Side {
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher{&config};
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    World world{&dispatcher, &broadphase, &solver, &config};
+    btBoxShape floorShape{btVector3(8, 0.5f, 4)}, rampShape{btVector3(1.5f, 0.5f, 1.5f)};
+    btCapsuleShape capsule{0.35f, 1.1f};
+    btCollisionObject floor, ramp;
+    std::vector<std::unique_ptr<btCompoundShape>> shapes;
+    std::vector<std::unique_ptr<BodyRec>> recs;
+
+    explicit Side(const std::vector<Setup>& setups) {
+      registerCapsuleBox(dispatcher);
+      registerSingleParts(dispatcher);
+      world.setGravity(btVector3(0, -9.81f, 0));
+      floor.setCollisionShape(&floorShape);
+      floor.setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(0, -0.5f, 0)));
+      ramp.setCollisionShape(&rampShape);
+      ramp.setWorldTransform(btTransform(btQuaternion(btVector3(0, 0, 1), -0.2f), btVector3(-5, -0.2f, 2)));
+      for (btCollisionObject* o : {&floor, &ramp}) {
+        o->forceActivationState(ISLAND_SLEEPING);
+        world.addCollisionObject(o);
+      }
+      world.setForceUpdateAllAabbs(false);
+      for (const Setup& s : setups) {
+        auto shape = std::make_unique<btCompoundShape>(true, 2);
+        shape->addChildShape(btTransform(btQuaternion::getIdentity(), btVector3(0, 0.9f, 0)), &capsule);
+        if (s.twoParts)
+          shape->addChildShape(btTransform(btQuaternion(btVector3(1, 0, 0), 1.0f), btVector3(0.4f, 0.5f, 0)), &capsule);
+        btVector3 inertia;
+        shape->calculateLocalInertia(1, inertia);
+        auto rec = std::make_unique<BodyRec>();
+        rec->body =
+            std::make_unique<btRigidBody>(btRigidBody::btRigidBodyConstructionInfo(1, nullptr, shape.get(), inertia));
+        btRigidBody& b = *rec->body;
+        rec->owner.body = rec.get();
+        b.setUserPointer(&rec->owner);
+        b.setWorldTransform(btTransform(btQuaternion(btVector3(0, 1, 0), s.yaw), s.at));
+        b.setInterpolationWorldTransform(b.getWorldTransform());
+        if (s.frozen) {
+          b.setAngularFactor(0);
+          b.setFlags(b.getFlags() & ~BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY);
+        }
+        if (s.stiff) b.setContactStiffnessAndDamping(3000, 40);
+        if (s.anchored) b.setCollisionFlags(b.getCollisionFlags() | btCollisionObject::CF_HAS_FRICTION_ANCHOR);
+        b.setFriction(0.7745967f);
+        b.setDamping(0.1f, 0.05f);
+        b.setActivationState(DISABLE_DEACTIVATION);
+        world.addRigidBody(&b);
+        if (!s.frozen) b.setAngularVelocity(btVector3(0.5f, 2, 4));
+        shapes.push_back(std::move(shape));
+        recs.push_back(std::move(rec));
+      }
+    }
+    ~Side() {
+      for (auto& r : recs) world.removeRigidBody(r->body.get());
+      world.removeCollisionObject(&ramp);
+      world.removeCollisionObject(&floor);
+    }
+    void step(const std::vector<Setup>& setups) {
+      for (size_t i = 0; i < setups.size(); ++i) {
+        btRigidBody& b = *recs[i]->body;
+        if (!setups[i].drive.isZero())
+          b.setLinearVelocity(btVector3(setups[i].drive.x(), b.getLinearVelocity().y(), setups[i].drive.z()));
+      }
+      world.stepSimulation(1.0f / 50, 1, 1.0f / 50);
+    }
+  };
+
+  // Everything a manifold holds, as bits.
+  static std::vector<uint32_t> pointBits(const btCollisionDispatcher& d) {
+    std::vector<uint32_t> out;
+    auto f = [&](float v) { out.push_back(std::bit_cast<uint32_t>(v)); };
+    auto v = [&](const btVector3& x) {
+      for (int i = 0; i < 3; ++i) f(x[i]);
+    };
+    auto n = [&](int i) { out.push_back(static_cast<uint32_t>(i)); };
+    for (int m = 0; m < d.getNumManifolds(); ++m) {
+      const btPersistentManifold* man = d.getManifoldByIndexInternal(m);
+      n(man->getNumContacts());
+      for (int i = 0; i < man->getNumContacts(); ++i) {
+        const btManifoldPoint& p = man->getContactPoint(i);
+        for (const btVector3* x : {&p.m_localPointA, &p.m_localPointB, &p.m_positionWorldOnA, &p.m_positionWorldOnB,
+                                   &p.m_normalWorldOnB, &p.m_lateralFrictionDir1, &p.m_lateralFrictionDir2})
+          v(*x);
+        for (float x : {p.m_distance1, p.m_combinedFriction, p.m_combinedRollingFriction, p.m_combinedSpinningFriction,
+                        p.m_combinedRestitution, p.m_appliedImpulse, p.m_prevRHS, p.m_appliedImpulseLateral1,
+                        p.m_appliedImpulseLateral2, p.m_contactMotion1, p.m_contactMotion2, p.m_contactCFM,
+                        p.m_contactERP, p.m_frictionCFM})
+          f(x);
+        for (int x : {p.m_partId0, p.m_partId1, p.m_index0, p.m_index1, p.m_contactPointFlags, p.m_lifeTime}) n(x);
+      }
+    }
+    return out;
+  }
+  template <class World>
+  static std::vector<uint32_t> boundsBits(const Side<World>& side) {
+    std::vector<uint32_t> out;
+    for (const auto& r : side.recs) {
+      const btBroadphaseProxy* p = r->body->getBroadphaseHandle();
+      for (const btVector3* x : {&p->m_aabbMin, &p->m_aabbMax})
+        for (int i = 0; i < 3; ++i) out.push_back(std::bit_cast<uint32_t>((*x)[i]));
+    }
+    return out;
+  }
+};
+
+bool keepPoint(btManifoldPoint&, void*, void*) { return true; }
+
+TEST(DynamicsWorld, CollidesUnitsExactlyAsBulletsOwnWorldAndBookkeepingDo) {
+  using S = CollisionWorlds::Setup;
+  const float left = SIMD_HALF_PI, right = -SIMD_HALF_PI;
+  const std::vector<S> setups = {
+      {{0, 0.01f, 0}, left, {0, 0, 0}},                                    // stands
+      {{-3, 0.01f, -1}, right, {1.5f, 0, 0}},                              // walks into the next one
+      {{-1.5f, 0.01f, -1}, left, {0, 0, 0}},                               // is pushed
+      {{2, 3, 1}, left, {0, 0, 0}},                                        // falls onto the floor
+      {{5, 0.01f, -2}, right, {2, 0, 0}},                                  // walks off the edge
+      {{-2, 0.01f, 2.5f}, left, {-1, 0, 0}},                               // climbs the turned box
+      {{3, 0.01f, 2.5f}, right, {0.5f, 0, 0.3f}, true, false, true},       // stiff contacts
+      {{-6, 0.01f, -2.5f}, left, {0.8f, 0, 0}, true, false, false, true},  // friction anchors
+      {{0, 0.5f, -3}, 0.3f, {0, 0, 0}, false},                             // a free capsule tumbling
+      {{6, 2, 2}, 0, {0, 0, 0}, false, true},                              // two parts, falling
+  };
+  CollisionWorlds::Side<btDiscreteDynamicsWorld> bullet(setups);
+  CollisionWorlds::Side<DynamicsWorld> ours(setups);
+  int floorPoints = 0, multiPoint = 0;
+  float climbed = 0;
+  for (int step = 0; step < 300; ++step) {
+    gContactProcessedCallback = keepPoint;
+    bullet.step(setups);
+    gContactProcessedCallback = nullptr;
+    ours.step(setups);
+    for (size_t i = 0; i < setups.size(); ++i)
+      ASSERT_EQ(bitsOf(*bullet.recs[i]->body), bitsOf(*ours.recs[i]->body)) << "body " << i << " after step " << step;
+    ASSERT_EQ(CollisionWorlds::boundsBits(bullet), CollisionWorlds::boundsBits(ours)) << "after step " << step;
+    ASSERT_EQ(CollisionWorlds::pointBits(bullet.dispatcher), CollisionWorlds::pointBits(ours.dispatcher))
+        << "after step " << step;
+    for (int m = 0; m < ours.dispatcher.getNumManifolds(); ++m) {
+      const btPersistentManifold* man = ours.dispatcher.getManifoldByIndexInternal(m);
+      if (man->getBody1() == &ours.floor || man->getBody0() == &ours.floor) floorPoints += man->getNumContacts();
+      if (man->getNumContacts() > 1) ++multiPoint;
+    }
+    climbed = std::max(climbed, ours.recs[5]->body->getWorldTransform().getOrigin().y());
+  }
+  // The run did what it says: units stood on the floor, one left it, one
+  // climbed the box, and some manifold held several points.
+  EXPECT_GT(floorPoints, 1000);
+  EXPECT_LT(ours.recs[4]->body->getWorldTransform().getOrigin().y(), -1.0f);
+  EXPECT_GT(climbed, 0.3f);
+  EXPECT_GT(multiPoint, 10);
 }
 
 }  // namespace

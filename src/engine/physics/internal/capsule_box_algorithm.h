@@ -14,6 +14,7 @@
 #include <BulletCollision/NarrowPhaseCollision/btVoronoiSimplexSolver.h>
 
 #include "engine/physics/capsule_box.h"
+#include "engine/physics/internal/manifold_points.h"
 
 namespace eng::detail {
 
@@ -111,6 +112,7 @@ class CapsuleBoxAlgorithm : public btActivatingCollisionAlgorithm {
   bool ownManifold_ = false;
   bool swapped_;        // body0 is the box
   bool closestPoints_;  // made for queries
+  manifold_points::FrictionDirections directions_;
   // Bullet's algorithm, once a shape changed into one this test does not take.
   btCollisionAlgorithm* bullet_ = nullptr;
 };
@@ -141,7 +143,10 @@ inline void capsule_box::CapsuleBoxAlgorithm::processCollision(const btCollision
   // result swaps them when the dispatcher's order is the other one.
   out->setPersistentManifold(manifold_);
   const btTransform& boxT = boxW->getWorldTransform();
-  const btScalar reach = manifold_->getContactBreakingThreshold() + out->m_closestPointDistanceThreshold;
+  const btScalar breaking = manifold_->getContactBreakingThreshold();
+  const btScalar reach = breaking + out->m_closestPointDistanceThreshold;
+  // The simulation's own points are written here, as Bullet's result would.
+  const bool direct = !closestPoints_ && manifold_points::direct(*out);
 
   btVector3 axis(0, 0, 0);
   axis[cap->getUpAxis()] = cap->getHalfHeight();
@@ -168,7 +173,11 @@ inline void capsule_box::CapsuleBoxAlgorithm::processCollision(const btCollision
     const btScalar depth = dist - cap->getMargin() - box->getMargin();
     if (depth < reach) {
       const btVector3 n = gap / dist;
-      out->addContactPoint(boxT.getBasis() * n, boxT(q + n * box->getMargin()), depth);
+      const btVector3 normal = boxT.getBasis() * n, point = boxT(q + n * box->getMargin());
+      if (direct)
+        manifold_points::add(*out, *manifold_, breaking, directions_, normal, point, depth);
+      else
+        out->addContactPoint(normal, point, depth);
     }
   } else {
     // The core segment is inside the core box: Bullet's own test, as before.
@@ -182,7 +191,12 @@ inline void capsule_box::CapsuleBoxAlgorithm::processCollision(const btCollision
     in.m_transformB = boxT;
     gjk.getClosestPoints(in, *out, info.m_debugDraw);
   }
-  if (ownManifold_ && manifold_->getNumContacts()) out->refreshContactPoints();
+  if (ownManifold_ && manifold_->getNumContacts()) {
+    if (direct)
+      manifold_points::refresh(*out, *manifold_, breaking);
+    else
+      out->refreshContactPoints();
+  }
 }
 
 // Makes `dispatcher` use the capsule–box test for both orders of the pair,

@@ -212,10 +212,13 @@ struct PairFilter : btOverlapFilterCallback {
 // gets the basis Bullet made from them then, and a body without continuous
 // collision skips the motion prediction that only continuous collision uses.
 // Anything else (continuous collision, speculative restitution) takes
-// Bullet's own code.
+// Bullet's own code. A compound's bounds (every body's shape) are Bullet's
+// operations done once for the two poses a step bounds when they share a
+// basis.
 class DynamicsWorld : public btDiscreteDynamicsWorld {
  public:
   using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+  void updateAabbs() override;
 
  protected:
   void predictUnconstraintMotion(btScalar dt) override;
@@ -232,6 +235,8 @@ class DynamicsWorld : public btDiscreteDynamicsWorld {
   // btRigidBody::predictIntegratedTransform, the turn taken from the body's
   // record when it repeats.
   void predict(btRigidBody& b, btScalar dt, btTransform& out);
+  // updateSingleAabb for an object whose shape is a compound.
+  void updateCompoundAabb(btCollisionObject& o, const btCompoundShape& c);
   bool reuseTurns_ = true;  // off if a result ever differed from Bullet's
 };
 
