@@ -140,12 +140,11 @@ void EnemyAI::bind(eng::ClassBinder<EnemyAI>& b) {
 
 void EnemyAI::created() {
   UnitCombat::created();
-  collider_ = object().getComponent<eng::Collider>();
   instances().add(*this);
 }
 
 float EnemyAI::footprint() const {
-  const eng::Collider* c = collider_.get();
+  const eng::Collider* c = parts().collider;
   if (!c) c = object().getComponent<eng::Collider>();
   return brawler::footprint(object(), c);
 }
@@ -224,7 +223,7 @@ void EnemyAI::Death() {
   if (!enemyDeathSFX.empty()) playSFXAtPosition(enemyDeathSFX, object().position());
   // The body stays on the ground but no longer blocks or takes hits.
   for (eng::Collider* c : object().getComponents<eng::Collider>()) c->setEnabled(false);
-  if (eng::Rigidbody* rb = body_.get()) rb->setEnabled(false);
+  if (eng::Rigidbody* rb = parts().body) rb->setEnabled(false);
   eng::engine().remove(object(), deathRemoveDelay);
 }
 
@@ -232,7 +231,7 @@ void EnemyAI::LookAtTarget() {
   if (eng::SceneObject* t = target.get()) lookAt(*t);
 }
 
-void EnemyAI::Idle() { idle(state_.get()); }
+void EnemyAI::Idle() { idle(parts().state); }
 
 bool EnemyAI::targetInAttackRange() const {
   eng::SceneObject* t = target.get();
@@ -259,7 +258,7 @@ bool EnemyAI::inAttackRange(const eng::SceneObject& t) const {
 }
 
 void EnemyAI::walkTo(const eng::SceneObject& t, float distance, float margin) {
-  eng::Rigidbody* rb = body_.get();
+  eng::Rigidbody* rb = parts().body;
   if (!rb) return;
   const eng::Vec3 me = object().position(), them = t.position();
   const float side = me.x >= them.x ? 1.f : -1.f;
@@ -267,14 +266,14 @@ void EnemyAI::walkTo(const eng::SceneObject& t, float distance, float margin) {
   if (ArenaBounds* arena = arenaBounds()) goal = arena->clamp(goal);
   const float ex = goal.x - me.x, ez = goal.z - me.z;
   if (std::fabs(ex) <= margin && std::fabs(ez) <= kLineTolerance * 0.5f) {
-    idle(state_.get());
+    idle(parts().state);
     return;
   }
   const float len = std::sqrt(ex * ex + ez * ez);
   // A crowd queues rather than shoves: an ally nearer the target and in the
   // way holds the enemy where it stands.
   if (allyInTheWay(me, them, ex / len, ez / len, len)) {
-    idle(state_.get());
+    idle(parts().state);
     return;
   }
   const float vy = rb->velocity().y;
@@ -322,7 +321,7 @@ void EnemyAI::decide(eng::SceneObject& t) {
 void EnemyAI::tick() {
   eng::SceneObject* t = target.get();
   if (!t || !enableAI) return;
-  const Health* h = health_.get();
+  const Health* h = parts().health;
   if (!h || h->isDead) return;
   if (!targetSpotted) {
     const eng::Vec3 d = t->position() - object().position();

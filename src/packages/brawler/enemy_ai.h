@@ -95,7 +95,6 @@ class EnemyAI : public UnitCombat {
   // An ally nearer the target stands in the way of a walk from `me` in the
   // direction (dirX, dirZ) towards a goal `toGoal` away.
   bool allyInTheWay(eng::Vec3 me, eng::Vec3 them, float dirX, float dirZ, float toGoal) const;
-  eng::Ref<eng::Collider> collider_;
   // Its place in the crowd's snapshot of the frame (checked before use).
   size_t crowdSpot_ = SIZE_MAX;
   mutable uint64_t footprintFrame_ = UINT64_MAX;

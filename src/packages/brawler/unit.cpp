@@ -68,6 +68,13 @@ void UnitCombat::created() {
   state_ = object().getComponent<UnitState>();
   health_ = object().getComponent<Health>();
   body_ = object().getComponent<eng::Rigidbody>();
+  collider_ = object().getComponent<eng::Collider>();
+  partsVersion_ = 0;
+}
+
+void UnitCombat::resolveParts(uint64_t version) const {
+  parts_ = {state_.get(), health_.get(), body_.get(), collider_.get()};
+  partsVersion_ = version;
 }
 
 bool UnitCombat::isFree() const {
@@ -84,7 +91,7 @@ void UnitCombat::play(UNITSTATE s, const std::string& trigger) {
 }
 
 void UnitCombat::stopMoving() {
-  if (eng::Rigidbody* rb = body_.get()) {
+  if (eng::Rigidbody* rb = parts().body) {
     eng::Vec3 v = rb->velocity();
     rb->setVelocity({0, v.y, 0});
   }
@@ -98,7 +105,7 @@ void UnitCombat::Hit(DamageObject DO) {
     playSFXAtPosition(defendSFX, object().position());
     return;
   }
-  health_->SubtractHealth(DO.damage);
+  parts().health->SubtractHealth(DO.damage);
   if (isDead()) return;  // the death handling has taken over
   if (isGrounded()) {
     // A ground attack on a unit lying down: it stays down and gets up on time.
@@ -124,7 +131,7 @@ eng::TimedRoutine UnitCombat::hitReaction() {
 
 eng::TimedRoutine UnitCombat::knockDown(float awayX) {
   play(UNITSTATE::KNOCKDOWN, "KnockDown");
-  if (eng::Rigidbody* rb = body_.get()) rb->setVelocity({awayX * knockBackSpeed, knockBackSpeed, 0});
+  if (eng::Rigidbody* rb = parts().body) rb->setVelocity({awayX * knockBackSpeed, knockBackSpeed, 0});
   co_await eng::waitSeconds(knockDownTime);
   play(UNITSTATE::KNOCKDOWNGROUNDED, "");
   stopMoving();

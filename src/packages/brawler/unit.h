@@ -8,8 +8,11 @@
 // feet. It faces world +x (DIRECTION Left) or -x (Right) by turning about y.
 
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
+#include "engine/engine.h"
+#include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/reflect/class_info.h"
 #include "engine/scene/component.h"
@@ -72,17 +75,17 @@ class UnitCombat : public eng::ScriptComponent, public Damageable {
   std::string deathSFX = "Death";
 
   void Hit(DamageObject DO) override;
-  // Read by every unit of a crowd every frame: one handle lookup each.
+  // Read by every unit of a crowd every frame.
   bool isDead() const {
-    const Health* h = health_.get();
+    const Health* h = parts().health;
     return !h || h->isDead;
   }
   UNITSTATE state() const {
-    const UnitState* s = state_.get();
+    const UnitState* s = parts().state;
     return s ? s->currentState : UNITSTATE::IDLE;
   }
   void setState(UNITSTATE s) {
-    if (UnitState* st = state_.get()) st->SetState(s);
+    if (UnitState* st = parts().state) st->SetState(s);
   }
   // States in which the unit may start an attack, a jump or a walk.
   bool isFree() const;
@@ -113,11 +116,33 @@ class UnitCombat : public eng::ScriptComponent, public Damageable {
   void play(UNITSTATE s, const std::string& trigger);
   void stopMoving();
 
+  // The unit's own parts, as its handles name them. Units read them every
+  // frame, so the answers are kept as bare pointers until the engine's
+  // structure version moves (objects or components added or removed): the
+  // engine bumps it before it frees anything. Outside an engine every read
+  // asks the handles.
+  struct Parts {
+    UnitState* state = nullptr;
+    Health* health = nullptr;
+    eng::Rigidbody* body = nullptr;
+    eng::Collider* collider = nullptr;
+  };
+  const Parts& parts() const {
+    const uint64_t v = eng::Engine::exists() ? eng::Engine::current().structureVersion() : 0;
+    if (v == 0 || partsVersion_ != v) [[unlikely]]
+      resolveParts(v);
+    return parts_;
+  }
+
   eng::Ref<UnitState> state_;
   eng::Ref<Health> health_;
   eng::Ref<eng::Rigidbody> body_;
+  eng::Ref<eng::Collider> collider_;
 
  private:
+  void resolveParts(uint64_t version) const;
+  mutable Parts parts_;
+  mutable uint64_t partsVersion_ = 0;
   eng::TimedRoutine hitReaction();
   eng::TimedRoutine knockDown(float awayX);
 };

@@ -192,3 +192,31 @@ TEST_F(BrawlerTest, WeaponsArePickedUpByPunchingNearThemWearOutAndTheGunShoots) 
 }
 
 }  // namespace
+
+TEST_F(BrawlerTest, AUnitsPartsFollowTheirRemovalAndReplacement) {
+  // A unit keeps its parts between frames; taking one away or putting a new
+  // one in must show at once, as its handles would.
+  EnemyAI& foe = thug({3, 0, 0});
+  eng::SceneObject& o = foe.object();
+  seconds(0.1f);
+  o.getComponent<UnitState>()->SetState(UNITSTATE::HIT);
+  EXPECT_EQ(foe.state(), UNITSTATE::HIT);
+  EXPECT_FALSE(foe.isDead());
+
+  o.removeComponent(*o.getComponent<UnitState>());
+  seconds(0.1f);
+  EXPECT_EQ(o.getComponent<UnitState>(), nullptr);
+  EXPECT_EQ(foe.state(), UNITSTATE::IDLE);  // no state: a unit stands
+  foe.setState(UNITSTATE::WALK);            // and setting one is a no-op
+  EXPECT_EQ(foe.state(), UNITSTATE::IDLE);
+
+  o.removeComponent(*o.getComponent<Health>());
+  seconds(0.1f);
+  EXPECT_TRUE(foe.isDead());  // without health a unit counts as dead
+
+  // A new state component is not the unit's own part (its handle named the
+  // removed one), so the unit still reads none.
+  o.addComponent<UnitState>().SetState(UNITSTATE::HIT);
+  seconds(0.1f);
+  EXPECT_EQ(foe.state(), UNITSTATE::IDLE);
+}
