@@ -163,7 +163,7 @@ bool sameBits(const btVector3& a, const btVector3& b) {
 bool sameBits(Quat a, Quat b) {
   return sameBits(a.x, b.x) && sameBits(a.y, b.y) && sameBits(a.z, b.z) && sameBits(a.w, b.w);
 }
-bool sameBits(const btMatrix3x3& a, const btMatrix3x3& b) {
+inline bool sameBits(const btMatrix3x3& a, const btMatrix3x3& b) {
   return sameBits(a[0], b[0]) && sameBits(a[1], b[1]) && sameBits(a[2], b[2]);
 }
 
@@ -197,31 +197,53 @@ void DynamicsWorld::damp(btRigidBody& b, btScalar dt) {
   b.setAngularVelocity(b.getAngularVelocity() * d.angularFactor);
 }
 
-void DynamicsWorld::predict(btRigidBody& b, btScalar dt, btTransform& out) {
-  BodyRec* rec = recordOf(b);
+bool DynamicsWorld::predict(btRigidBody& b, BodyRec* rec, btScalar dt, btTransform& out) {
   const btTransform& from = b.getWorldTransform();
-  if (rec && reuseTurns_) {
-    auto& turn = rec->turn;
-    if (turn.valid && sameBits(turn.dt, dt) && sameBits(turn.spin, b.getAngularVelocity()) &&
-        sameBits(turn.from, from.getBasis())) {
-      // Bullet's own step of the origin: origin + velocity * dt.
-      out.setOrigin(from.getOrigin() + b.getLinearVelocity() * dt);
-      out.setBasis(turn.to);
-      return;
-    }
-    const btVector3 origin = from.getOrigin() + b.getLinearVelocity() * dt;
-    turn.from = from.getBasis();
-    turn.spin = b.getAngularVelocity();
-    turn.dt = dt;
+  if (!rec || !reuseTurns_) {
     b.predictIntegratedTransform(dt, out);
-    turn.to = out.getBasis();
-    turn.valid = true;
-    // The origin above is the one Bullet computes; should a build of Bullet
-    // ever round it otherwise, nothing is reused any more.
-    if (!sameBits(origin, out.getOrigin())) reuseTurns_ = false;
+    return false;
+  }
+  auto& turn = rec->turn;
+  if (turn.valid && sameBits(turn.dt, dt) && sameBits(turn.spin, b.getAngularVelocity()) &&
+      sameBits(turn.from, from.getBasis())) {
+    // Bullet's own step of the origin: origin + velocity * dt.
+    out.setOrigin(from.getOrigin() + b.getLinearVelocity() * dt);
+    out.setBasis(turn.to);
+    return true;
+  }
+  const btVector3 origin = from.getOrigin() + b.getLinearVelocity() * dt;
+  turn.from = from.getBasis();
+  turn.spin = b.getAngularVelocity();
+  turn.dt = dt;
+  b.predictIntegratedTransform(dt, out);
+  turn.to = out.getBasis();
+  turn.valid = true;
+  turn.inertiaValid = false;
+  // The origin above is the one Bullet computes; should a build of Bullet
+  // ever round it otherwise, nothing is reused any more.
+  if (!sameBits(origin, out.getOrigin())) {
+    reuseTurns_ = false;
+    return false;
+  }
+  return true;
+}
+
+void DynamicsWorld::proceed(btRigidBody& b, BodyRec& rec, const btTransform& to) {
+  auto& turn = rec.turn;
+  if (!turn.inertiaValid || !sameBits(turn.inertiaLocal, b.getInvInertiaDiagLocal())) {
+    b.proceedToTransform(to);
+    turn.inertia = b.getInvInertiaTensorWorld();
+    turn.inertiaLocal = b.getInvInertiaDiagLocal();
+    turn.inertiaValid = true;
     return;
   }
-  b.predictIntegratedTransform(dt, out);
+  // btRigidBody::setCenterOfMassTransform, Bullet's fields written as it
+  // writes them (no update revision counted), the inertia kept.
+  b.getInterpolationWorldTransform() = to;
+  const_cast<btVector3&>(b.getInterpolationLinearVelocity()) = b.getLinearVelocity();
+  const_cast<btVector3&>(b.getInterpolationAngularVelocity()) = b.getAngularVelocity();
+  b.getWorldTransform() = to;
+  const_cast<btMatrix3x3&>(b.getInvInertiaTensorWorld()) = turn.inertia;
 }
 
 void DynamicsWorld::predictUnconstraintMotion(btScalar dt) {
@@ -230,7 +252,7 @@ void DynamicsWorld::predictUnconstraintMotion(btScalar dt) {
     if (b->isStaticOrKinematicObject()) continue;
     // Velocities are integrated by the solver, not here.
     damp(*b, dt);
-    predict(*b, dt, b->getInterpolationWorldTransform());
+    predict(*b, recordOf(*b), dt, b->getInterpolationWorldTransform());
   }
 }
 
@@ -262,8 +284,11 @@ void DynamicsWorld::integrateTransforms(btScalar dt) {
     }
     b->setHitFraction(1.f);
     if (!b->isActive() || b->isStaticOrKinematicObject()) continue;
-    predict(*b, dt, next);
-    b->proceedToTransform(next);
+    BodyRec* rec = recordOf(*b);
+    if (predict(*b, rec, dt, next))
+      proceed(*b, *rec, next);
+    else
+      b->proceedToTransform(next);
   }
 }
 

@@ -138,12 +138,14 @@ struct BodyRec {
     float linear = 0, angular = 0, dt = 0, linearFactor = 1, angularFactor = 1;
   } damping;
   // The last turn Bullet's integration made: from this basis, at this
-  // angular velocity and step, to that basis (see DynamicsWorld).
+  // angular velocity and step, to that basis (see DynamicsWorld); and the
+  // inverse inertia in the world Bullet made for that basis from the local
+  // one `inertiaLocal` (`inertiaValid`: for this `to`).
   struct {
-    bool valid = false;
+    bool valid = false, inertiaValid = false;
     float dt = 0;
-    btMatrix3x3 from, to;
-    btVector3 spin;
+    btMatrix3x3 from, to, inertia;
+    btVector3 spin, inertiaLocal;
   } turn;
 };
 
@@ -209,8 +211,9 @@ struct PairFilter : btOverlapFilterCallback {
 // Bullet's discrete world, integrating a body's pose as Bullet does but
 // without redoing what cannot change the result: a body whose basis and
 // angular velocity are those of the last step (a unit that does not turn)
-// gets the basis Bullet made from them then, and a body without continuous
-// collision skips the motion prediction that only continuous collision uses.
+// gets the basis Bullet made from them then, and the inverse inertia in the
+// world Bullet made for that basis; a body without continuous collision
+// skips the motion prediction that only continuous collision uses.
 // Anything else (continuous collision, speculative restitution) takes
 // Bullet's own code. A compound's bounds (every body's shape) are Bullet's
 // operations done once for the two poses a step bounds when they share a
@@ -233,8 +236,12 @@ class DynamicsWorld : public btDiscreteDynamicsWorld {
   // btRigidBody::applyDamping, with the factors kept in the body's record.
   static void damp(btRigidBody& b, btScalar dt);
   // btRigidBody::predictIntegratedTransform, the turn taken from the body's
-  // record when it repeats.
-  void predict(btRigidBody& b, btScalar dt, btTransform& out);
+  // record `rec` (may be null) when it repeats. True when `out`'s basis is
+  // the record's turn.to.
+  bool predict(btRigidBody& b, BodyRec* rec, btScalar dt, btTransform& out);
+  // btRigidBody::proceedToTransform for a body that is not kinematic, to a
+  // pose whose basis is the record's turn.to.
+  static void proceed(btRigidBody& b, BodyRec& rec, const btTransform& to);
   // updateSingleAabb for an object whose shape is a compound.
   void updateCompoundAabb(btCollisionObject& o, const btCompoundShape& c);
   bool reuseTurns_ = true;  // off if a result ever differed from Bullet's
