@@ -318,12 +318,14 @@ struct CollisionWorlds {
     }
     return out;
   }
+  // Each body's broadphase box and inverse inertia in the world.
   template <class World>
   static std::vector<uint32_t> boundsBits(const Side<World>& side) {
     std::vector<uint32_t> out;
     for (const auto& r : side.recs) {
       const btBroadphaseProxy* p = r->body->getBroadphaseHandle();
-      for (const btVector3* x : {&p->m_aabbMin, &p->m_aabbMax})
+      const btMatrix3x3& inertia = r->body->getInvInertiaTensorWorld();
+      for (const btVector3* x : {&p->m_aabbMin, &p->m_aabbMax, &inertia[0], &inertia[1], &inertia[2]})
         for (int i = 0; i < 3; ++i) out.push_back(std::bit_cast<uint32_t>((*x)[i]));
     }
     return out;
@@ -352,6 +354,14 @@ TEST(DynamicsWorld, CollidesUnitsExactlyAsBulletsOwnWorldAndBookkeepingDo) {
   int floorPoints = 0, multiPoint = 0;
   float climbed = 0;
   for (int step = 0; step < 300; ++step) {
+    if (step == 100)
+      for (auto* recs : {&bullet.recs, &ours.recs}) {
+        // Code makes the pushed unit heavier.
+        btRigidBody& b = *(*recs)[2]->body;
+        btVector3 inertia;
+        b.getCollisionShape()->calculateLocalInertia(3, inertia);
+        b.setMassProps(3, inertia);
+      }
     gContactProcessedCallback = keepPoint;
     bullet.step(setups);
     gContactProcessedCallback = nullptr;
