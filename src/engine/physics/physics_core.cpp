@@ -97,15 +97,21 @@ void sortPairs(std::vector<PairKey>& keys, std::vector<PairKey>& scratch, uint32
   auto packed = [&](const PairKey& k) {
     return static_cast<uint64_t>(k.a) << (idBits + 1) | static_cast<uint64_t>(k.b) << 1 | (k.trigger ? 1u : 0u);
   };
+  constexpr int kMaxPasses = 8;
   const int passes = (2 * idBits + 1 + 7) / 8;
+  // Every pass's counts in one walk; then each pass places the keys by its
+  // byte, in the order of the last.
+  std::array<std::array<uint32_t, 256>, kMaxPasses> start{};
+  for (const PairKey& k : keys) {
+    const uint64_t v = packed(k);
+    for (int pass = 0; pass < passes; ++pass) ++start[pass][v >> (8 * pass) & 0xff];
+  }
   scratch.resize(keys.size());
   for (int pass = 0; pass < passes; ++pass) {
     const int shift = 8 * pass;
-    std::array<uint32_t, 256> start{};
-    for (const PairKey& k : keys) ++start[packed(k) >> shift & 0xff];
     uint32_t sum = 0;
-    for (uint32_t& n : start) sum += std::exchange(n, sum);
-    for (const PairKey& k : keys) scratch[start[packed(k) >> shift & 0xff]++] = k;
+    for (uint32_t& n : start[pass]) sum += std::exchange(n, sum);
+    for (const PairKey& k : keys) scratch[start[pass][packed(k) >> shift & 0xff]++] = k;
     keys.swap(scratch);
   }
 }
@@ -529,6 +535,7 @@ void PhysicsCore::removeBody(Rigidbody& rb) {
   }
   b.solids.clear();
   b.owner.sole = nullptr;
+  b.owner.soleId = 0;
   b.owner.perPoint = false;
   std::vector<ColliderRec*> trig = b.triggers;
   for (ColliderRec* c : trig) {
@@ -601,6 +608,7 @@ void PhysicsCore::rebuildBody(BodyRec& b) {
   body.setCollisionShape(shape);
   b.compound = std::move(compound);  // the old one goes now that nothing points at it
   b.owner.sole = b.owner.colliderAt(-1);
+  b.owner.soleId = b.owner.sole ? b.owner.sole->id : 0;
   b.owner.perPoint = b.owner.partPerPoint();
 
   int flags =
@@ -749,14 +757,10 @@ void PhysicsCore::writeBack() {
 
 // ---------------------------------------------------------------- colliders
 
-BodyRec* PhysicsCore::bodyOf(ColliderRec& c) {
-  const uint64_t structure = engine().structureVersion();
-  if (c.resolvedStructure != structure || c.resolvedBodies != bodiesVersion) {
-    c.resolvedStructure = structure;
-    c.resolvedBodies = bodiesVersion;
-    c.resolved = resolveBody(c.collider->object());
-  }
-  return c.resolved;
+void PhysicsCore::resolveAgain(ColliderRec& c, uint64_t structure) {
+  c.resolvedStructure = structure;
+  c.resolvedBodies = bodiesVersion;
+  c.resolved = resolveBody(c.collider->object());
 }
 
 BodyRec* PhysicsCore::resolveBody(const SceneObject& o) const {
@@ -915,6 +919,7 @@ void PhysicsCore::attach(ColliderRec& c) {
   }
   c.owner = BulletOwner{b, &c, c.lastLayer, c.trigger};
   c.owner.sole = &c;
+  c.owner.soleId = c.id;
   c.ownObject->setUserPointer(&c.owner);
   c.ownObject->setFriction(kSurfaceFriction);
   int flags = b ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT;
@@ -1295,7 +1300,15 @@ void PhysicsCore::collectPairs() {
       near = near || !trigger;
     }
     if (!inContact && !near) continue;
-    add(inContact ? stepPairs : nearPairs, w0->sole, w1->sole, trigger);
+    // add() without reading the records: a sole collider moves with its
+    // owner's body, if any.
+    ColliderRec* c0 = w0->sole;
+    ColliderRec* c1 = w1->sole;
+    if (!c0 || !c1 || c0 == c1 || (!w0->body && !w1->body)) continue;
+    const PairKey key = w0->soleId < w1->soleId ? PairKey{w0->soleId, w1->soleId, trigger, c0, c1}
+                                                : PairKey{w1->soleId, w0->soleId, trigger, c1, c0};
+    std::vector<PairKey>& into = inContact ? stepPairs : nearPairs;
+    if (into.empty() || !(into.back() == key)) into.push_back(key);
   }
 }
 
@@ -1370,7 +1383,8 @@ void PhysicsCore::dispatch() {
     const std::vector<Hearer>& h = c.hearers.structure == structure ? c.hearers.components : hearersOf(c);
     first = static_cast<uint32_t>(stepHearers.size());
     count = static_cast<uint32_t>(h.size());
-    stepHearers.insert(stepHearers.end(), h.begin(), h.end());
+    // Mostly none (a body) or one (a zone's script): no range insert.
+    for (const Hearer& x : h) stepHearers.push_back(x);
   };
   auto make = [&](EventKind kind, const PairKey& k, std::vector<PhysicsEvent>& out) {
     PhysicsEvent& e = out.emplace_back();

@@ -15,6 +15,12 @@ detail::PhysicsCore* installedCore() {
   return w ? &w->core() : nullptr;
 }
 
+// Kept out of line: the velocity sets run for every unit every frame, and
+// the message's strings would cost each of them a stack frame.
+[[gnu::cold, gnu::noinline]] void reportIgnored(const Rigidbody& rb, const char* message) {
+  report({.module = "physics", .place = "Rigidbody on " + detail::where(rb), .message = message});
+}
+
 }  // namespace
 
 Rigidbody::~Rigidbody() {
@@ -34,9 +40,7 @@ Vec3 Rigidbody::velocity() const { return body_ ? detail::fromBt(body_->getLinea
 
 void Rigidbody::setVelocity(Vec3 v) {
   if (!detail::finite(v)) {
-    report({.module = "physics",
-            .place = "Rigidbody on " + detail::where(*this),
-            .message = "a non-finite velocity is ignored"});
+    reportIgnored(*this, "a non-finite velocity is ignored");
     return;
   }
   velocity_ = v;
@@ -53,9 +57,7 @@ Vec3 Rigidbody::angularVelocity() const {
 
 void Rigidbody::setAngularVelocity(Vec3 w) {
   if (!detail::finite(w)) {
-    report({.module = "physics",
-            .place = "Rigidbody on " + detail::where(*this),
-            .message = "a non-finite angular velocity is ignored"});
+    reportIgnored(*this, "a non-finite angular velocity is ignored");
     return;
   }
   angularVelocity_ = w;

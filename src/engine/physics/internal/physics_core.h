@@ -44,6 +44,7 @@ struct BulletOwner {
   // What the pair collection reads, as of the last rebuild of the body (or
   // the attachment of a single collider): colliderAt(-1), and partPerPoint().
   ColliderRec* sole = nullptr;
+  uint32_t soleId = 0;  // sole's id, read without its record
   bool perPoint = false;
   // The collider behind child `index` of this object's compound.
   ColliderRec* colliderAt(int index) const;
@@ -317,7 +318,12 @@ struct PhysicsCore {
   BodyRec* resolveBody(const SceneObject& o) const;
   // resolveBody for a collider's object, looked up again only when the scene
   // structure or the set of bodies changed.
-  BodyRec* bodyOf(ColliderRec& c);
+  BodyRec* bodyOf(ColliderRec& c) {
+    const uint64_t structure = Engine::current().structureVersion();
+    if (c.resolvedStructure != structure || c.resolvedBodies != bodiesVersion) resolveAgain(c, structure);
+    return c.resolved;
+  }
+  void resolveAgain(ColliderRec& c, uint64_t structure);
   void attach(ColliderRec& c);
   void detach(ColliderRec& c, bool rebuildBody);
   void queueAttach(ColliderRec& c);
