@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +18,9 @@
 #include "engine/physics/internal/capsule_box_algorithm.h"
 #include "engine/physics/internal/physics_core.h"
 #include "engine/physics/internal/single_parts_algorithm.h"
+
+// Bullet's count of split-impulse rows solved.
+extern int gNumSplitImpulseRecoveries;
 
 using namespace eng::detail;
 
@@ -384,6 +388,205 @@ TEST(DynamicsWorld, CollidesUnitsExactlyAsBulletsOwnWorldAndBookkeepingDo) {
   EXPECT_LT(ours.recs[4]->body->getWorldTransform().getOrigin().y(), -1.0f);
   EXPECT_GT(climbed, 0.3f);
   EXPECT_GT(multiPoint, 10);
+}
+
+// The world's solver against Bullet's own: the same bodies stepped side by
+// side end every step in the same bits. Units that cannot turn stand,
+// walk into each other, crowd and stand on one another; turning crates, a
+// kinematic body and a rolling ball share their groups (Bullet's rows in
+// between ours); one unit is too heavy to count as moving, one bounces.
+template <class Solver>
+struct SolverWorld {
+  btDefaultCollisionConfiguration config;
+  btCollisionDispatcher dispatcher{&config};
+  btDbvtBroadphase broadphase;
+  Solver solver;
+  btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+  btBoxShape floorShape{btVector3(20, 0.5f, 20)};
+  btBoxShape step{btVector3(1, 0.25f, 1)};
+  btCapsuleShape capsule{0.35f, 1.1f};
+  btBoxShape crate{btVector3(0.3f, 0.3f, 0.3f)};
+  btSphereShape ball{0.3f};
+  btCollisionObject floor;
+  std::unique_ptr<btRigidBody> ledge;  // a static rigid body
+  std::vector<std::unique_ptr<btRigidBody>> bodies;
+  std::vector<btVector3> pace;  // set every step, as the game walks its units
+
+  btRigidBody& add(btCollisionShape& shape, float mass, const btVector3& at, bool frozen) {
+    btVector3 inertia(0, 0, 0);
+    if (mass > 0) shape.calculateLocalInertia(mass, inertia);
+    auto b = std::make_unique<btRigidBody>(btRigidBody::btRigidBodyConstructionInfo(mass, nullptr, &shape, inertia));
+    b->setWorldTransform(btTransform(btQuaternion::getIdentity(), at));
+    if (frozen) {
+      b->setAngularFactor(0);
+      b->setFlags(b->getFlags() & ~BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY);
+    }
+    b->setFriction(0.7745967f);
+    b->setDamping(0.1f, 0.05f);
+    b->setActivationState(DISABLE_DEACTIVATION);
+    world.addRigidBody(b.get());
+    bodies.push_back(std::move(b));
+    pace.emplace_back(0, 0, 0);
+    return *bodies.back();
+  }
+
+  SolverWorld() {
+    world.setGravity(btVector3(0, -9.81f, 0));
+    floor.setCollisionShape(&floorShape);
+    floor.setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(0, -0.5f, 0)));
+    floor.setFriction(0.7745967f);
+    floor.setRestitution(0.5f);
+    world.addCollisionObject(&floor);
+    ledge = std::make_unique<btRigidBody>(btRigidBody::btRigidBodyConstructionInfo(0, nullptr, &step));
+    ledge->setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(8, 0.25f, 0)));
+    world.addRigidBody(ledge.get());
+    // A crowd of units closing in on the middle, packed so they push.
+    for (int i = 0; i < 4; ++i)
+      for (int j = 0; j < 4; ++j) {
+        add(capsule, 1, btVector3(-2 + 0.68f * i, 0.9f, -2 + 0.68f * j), true);
+        pace.back() = btVector3(i < 2 ? 0.8f : -0.8f, 0, j < 2 ? 0.5f : -0.5f);
+      }
+    // A tower of three units, one on the other.
+    for (int k = 0; k < 3; ++k) add(capsule, 1, btVector3(4, 0.9f + 1.81f * k, 3), true);
+    // Units on the ledge and against it.
+    add(capsule, 1, btVector3(8, 1.4f, 0.2f), true);
+    add(capsule, 1, btVector3(6.6f, 0.9f, 0), true).setLinearVelocity(btVector3(2, 0, 0));
+    // Too heavy for Bullet to count as moving against the floor.
+    add(capsule, 20000, btVector3(-6, 0.9f, 4), true);
+    // Bounces.
+    add(capsule, 1, btVector3(-6, 3, -4), true).setRestitution(0.6f);
+    // Turning crates dropped into the crowd and onto a unit; a rolling ball.
+    add(crate, 1, btVector3(-1, 2.5f, -1), false).setAngularVelocity(btVector3(1, 2, 0.5f));
+    add(crate, 1, btVector3(4.1f, 7, 3), false);
+    add(ball, 1, btVector3(-1.5f, 0.3f, 4), false).setRollingFriction(0.1f);
+    bodies.back()->setLinearVelocity(btVector3(0, 0, -3));
+    // A kinematic unit sweeping through.
+    btRigidBody& k = add(capsule, 0, btVector3(-5, 0.9f, -0.3f), false);
+    k.setCollisionFlags(k.getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
+  }
+  ~SolverWorld() {
+    for (auto& b : bodies) world.removeRigidBody(b.get());
+    world.removeRigidBody(ledge.get());
+    world.removeCollisionObject(&floor);
+  }
+
+  void stepOnce(int n) {
+    for (size_t i = 0; i < bodies.size(); ++i) {
+      btRigidBody& b = *bodies[i];
+      if (b.isKinematicObject()) {
+        btTransform t = b.getWorldTransform();
+        t.getOrigin() += btVector3(0.04f, 0, 0);
+        b.setWorldTransform(t);
+        b.setInterpolationWorldTransform(t);
+      } else if (!pace[i].isZero()) {
+        b.setLinearVelocity(btVector3(pace[i].x(), b.getLinearVelocity().y(), pace[i].z()));
+      }
+    }
+    if (n == 120)
+      for (auto& p : pace) p = -p;
+    world.stepSimulation(1.0f / 50, 1, 1.0f / 50);
+  }
+
+  // Sets what Bullet keeps in every contact point (stand-ins for a game's
+  // contact callbacks).
+  template <class F>
+  void eachPoint(F f) {
+    for (int i = 0; i < dispatcher.getNumManifolds(); ++i) {
+      btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+      for (int j = 0; j < m->getNumContacts(); ++j) f(m->getContactPoint(j));
+    }
+  }
+};
+
+// What a step leaves in every body and contact point.
+template <class W>
+std::vector<uint32_t> stateOf(W& w) {
+  std::vector<uint32_t> out;
+  for (auto& b : w.bodies) {
+    std::vector<uint32_t> bits = bitsOf(*b);
+    out.insert(out.end(), bits.begin(), bits.end());
+  }
+  w.eachPoint([&](btManifoldPoint& cp) {
+    for (float f : {cp.m_appliedImpulse, cp.m_appliedImpulseLateral1, cp.m_lateralFrictionDir1.x(),
+                    cp.m_lateralFrictionDir1.y(), cp.m_lateralFrictionDir1.z(), cp.m_lateralFrictionDir2.x(),
+                    cp.m_lateralFrictionDir2.y(), cp.m_lateralFrictionDir2.z()})
+      out.push_back(std::bit_cast<uint32_t>(f));
+  });
+  return out;
+}
+
+TEST(ContactSolver, SolvesExactlyAsBulletsOwnSolverDoes) {
+  // Each case: what the run does to both worlds at the given step.
+  struct Case {
+    const char* what;
+    std::function<void(int step, SolverWorld<ContactSolver>&, SolverWorld<btSequentialImpulseConstraintSolver>&)> at;
+    bool ownPoints, redone;
+    int steps = 240;
+  };
+  const std::vector<Case> cases = {
+      {"Bullet's defaults", [](int, auto&, auto&) {}, true, false},
+      {"contact points with their own mixing, error reduction and friction anchors",
+       [](int step, auto& a, auto& b) {
+         if (step < 60 || step > 200) return;
+         auto set = [step](btManifoldPoint& cp) {
+           if (step % 3 == 0) {
+             cp.m_contactPointFlags |= BT_CONTACT_FLAG_HAS_CONTACT_CFM | BT_CONTACT_FLAG_HAS_CONTACT_ERP;
+             cp.m_contactCFM = 0.01f;
+             cp.m_contactERP = 0.4f;
+           } else if (step % 3 == 1) {
+             cp.m_contactPointFlags |= BT_CONTACT_FLAG_CONTACT_STIFFNESS_DAMPING | BT_CONTACT_FLAG_FRICTION_ANCHOR;
+             cp.m_combinedContactStiffness1 = 3000;
+             cp.m_combinedContactDamping1 = 40;
+           }
+         };
+         a.eachPoint(set);
+         b.eachPoint(set);
+       },
+       true, false},
+      {"no split impulse",
+       [](int step, auto& a, auto& b) {
+         if (step == 0) a.world.getSolverInfo().m_splitImpulse = b.world.getSolverInfo().m_splitImpulse = 0;
+       },
+       true, false},
+      {"a mode only Bullet's code knows",
+       [](int step, auto& a, auto& b) {
+         if (step == 0)
+           a.world.getSolverInfo().m_solverMode = b.world.getSolverInfo().m_solverMode =
+               SOLVER_USE_WARMSTARTING | SOLVER_SIMD | SOLVER_RANDMIZE_ORDER | SOLVER_USE_2_FRICTION_DIRECTIONS;
+       },
+       false, false},
+      {"warm-start impulses so large the impulses overflow (Bullet solves again)",
+       [](int step, auto& a, auto& b) {
+         if (step != 100) return;
+         auto set = [](btManifoldPoint& cp) { cp.m_appliedImpulse = 3e38f; };
+         a.eachPoint(set);
+         b.eachPoint(set);
+       },
+       true, true, 101},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SolverWorld<ContactSolver> ours;
+    SolverWorld<btSequentialImpulseConstraintSolver> bullet;
+    for (int step = 0; step < c.steps; ++step) {
+      c.at(step, ours, bullet);
+      const int before = gNumSplitImpulseRecoveries;
+      bullet.stepOnce(step);
+      const int bulletSplits = gNumSplitImpulseRecoveries - before;
+      ours.stepOnce(step);
+      ASSERT_EQ(gNumSplitImpulseRecoveries - before - bulletSplits, bulletSplits) << "after step " << step;
+      ASSERT_EQ(stateOf(bullet), stateOf(ours)) << "after step " << step;
+      ASSERT_EQ(bullet.solver.m_analyticsData.m_numIterationsUsed, ours.solver.m_analyticsData.m_numIterationsUsed);
+    }
+    EXPECT_EQ(ours.solver.counts().ownPoints > 0, c.ownPoints);
+    EXPECT_EQ(ours.solver.counts().redone > 0, c.redone);
+    if (c.ownPoints && !c.redone) {
+      // The run did what it says: a unit stands on another, the crowd is
+      // pressed together, a crate turned.
+      EXPECT_NEAR(ours.bodies[17]->getWorldTransform().getOrigin().y(), 0.9f + 1.81f, 0.1f);
+      EXPECT_GT(ours.bodies[23]->getWorldTransform().getRotation().getAngle(), 0.1f);
+    }
+  }
 }
 
 }  // namespace

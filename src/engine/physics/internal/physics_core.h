@@ -18,6 +18,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/physics/internal/contact_solver.h"
 #include "engine/physics/physics.h"
 
 namespace eng::detail {
@@ -267,7 +268,7 @@ struct PhysicsCore {
   btDefaultCollisionConfiguration config{poolSizes()};
   btCollisionDispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;
-  btSequentialImpulseConstraintSolver solver;
+  ContactSolver solver;
   DynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
   PairFilter filter;
   btEmptyShape emptyShape;

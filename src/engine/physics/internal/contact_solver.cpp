@@ -1,0 +1,740 @@
+/*
+Bullet Continuous Collision Detection and Physics Library
+Copyright (c) 2003-2006 Erwin Coumans  https://bulletphysics.org
+
+This software is provided 'as-is', without any express or implied warranty.
+In no event will the authors be held liable for any damages arising from the use of this software.
+Permission is granted to anyone to use this software for any purpose,
+including commercial applications, and to alter it and redistribute it freely,
+subject to the following restrictions:
+
+1. The origin of this software must not be misrepresented; you must not claim that you wrote the original software. If
+you use this software in a product, an acknowledgment in the product documentation would be appreciated but is not
+required.
+2. Altered source versions must be plainly marked as such, and must not be misrepresented as being the original
+software.
+3. This notice may not be removed or altered from any source distribution.
+*/
+// ALTERED SOURCE: the contact set-up, row solving and write-back of Bullet
+// 3.24's btSequentialImpulseConstraintSolver.cpp, rewritten by this game's
+// developers for contacts between bodies that cannot turn. It is not the
+// original software.
+//
+// Why the results are Bullet's bit for bit. A body "cannot turn" here when
+// its angular factor is zero, its linear factor one, its inverse mass finite
+// and not zero, and its world inverse inertia (kInertiaBound) and solver
+// velocities (kSpeedBound) are bounded; the fixed body is Bullet's stand-in
+// for every static object. A manifold between such bodies (or one and the
+// fixed body) is ours when, for each of its points, the offsets from the
+// moving bodies are bounded (kReach), the normal is near a unit, the
+// warm-start impulse is finite and the jacobians are finite and positive,
+// and neither object has anisotropic friction. Then:
+// - Every axis Bullet builds rows on (the normal, a friction direction that
+//   is a normalised finite vector or btPlaneSpace1 of a near-unit normal) is
+//   bounded, so I⁻¹ (r × n) is finite and Bullet's angular component,
+//   (I⁻¹ (r × n)) · 0, is a signed zero in each axis; the angular term of an
+//   impulse denominator, n · (a × r), is a signed zero too, and inverse mass
+//   + ±0 is the inverse mass (not zero): the denominator is the sum of the
+//   inverse masses.
+// - Every impulse Bullet adds to such a body's delta angular and turn
+//   velocity is that zero times (impulse · 0): a signed zero as long as the
+//   impulse is finite. Both start at +0, and +0 + ±0 = +0, so they stay +0
+//   for the whole solve; Bullet's angular dot product in a row,
+//   (r × n) · (+0, +0, +0), is then the same signed zero in every iteration:
+//   it is computed once here (Row::z1, z2) and added where Bullet adds it.
+// - A linear factor of one multiplies by one, exactly.
+// - The fixed body's side of a row is zero in Bullet (normal and cross
+//   product set to zero) and its velocity stays zero: its dot product is +0,
+//   and with a positive finite jacobian d - (+0 · j) = d - (+0) = d whatever
+//   d is, so that side is left out.
+// - Without restitution (a combined restitution of zero) Bullet's
+//   restitution term is 0 for any finite relative velocity, which the
+//   bounds make certain.
+// - btPlaneSpace1 of the same normal bits gives the same bits (a floor's
+//   normal is the same for every unit), so its last answer is kept.
+// - Everything else is Bullet's arithmetic in Bullet's order, including the
+//   residual that ends the iterations early (computed in double, as Bullet's).
+// The one premise left to the iterations, finite impulses, is checked at the
+// end: a non-finite impulse leaves every axis of a moving body's delta (or
+// push) velocity non-finite for good, so when all are finite every impulse
+// was; otherwise nothing has been written back and Bullet solves the group
+// again from the start, as if it had been Bullet's alone.
+//
+// Rows of any other body (turning, kinematic), the torsional rows of
+// rolling friction and the solver modes not listed in ownGroup are Bullet's
+// own set-up and row functions, at their place in the same order.
+
+#include "engine/physics/internal/contact_solver.h"
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+
+// Bullet's count of split-impulse rows solved (btSequentialImpulseConstraintSolver.cpp).
+extern int gNumSplitImpulseRecoveries;
+
+namespace eng::detail {
+
+namespace {
+
+// The scalar single-precision build alone: SIMD vectors add in other orders,
+// and a compiler that may fuse multiplies and adds would not round as Bullet
+// (compiled with -ffp-contract=off) does.
+#if defined(BT_USE_SSE) || defined(BT_USE_NEON) || defined(BT_USE_DOUBLE_PRECISION) || defined(__FMA__) || \
+    defined(__FP_FAST_FMAF)
+constexpr bool kOwnPath = false;
+#else
+constexpr bool kOwnPath = true;
+#endif
+
+// Bounds that keep every product left out finite, with room to spare: the
+// axes are within 1.3 of zero in each component, so
+// |I⁻¹ (r × n)| <= 3 · 1e12 · (2 · 1e12 · 1.3) < 1e25, and a velocity at a
+// point, (v + f) + (w + t) × r, stays below 1e25 and the friction direction
+// made from it finite.
+constexpr btScalar kInertiaBound = 1e12f;
+constexpr btScalar kReach = 1e12f;
+constexpr btScalar kSpeedBound = 1e12f;
+
+bool within(const btVector3& v, btScalar bound) {
+  // False for NaN too.
+  return std::fabs(v.x()) <= bound && std::fabs(v.y()) <= bound && std::fabs(v.z()) <= bound;
+}
+
+bool zeroAxes(const btVector3& v) { return v.x() == 0 && v.y() == 0 && v.z() == 0; }
+bool unitAxes(const btVector3& v) { return v.x() == 1 && v.y() == 1 && v.z() == 1; }
+
+// What ownGroup looks for: a manifold whose bodies are each fixed or cannot turn.
+bool fixedOrUnturning(const btCollisionObject* o) {
+  const btRigidBody* rb = btRigidBody::upcast(o);
+  if (!rb) return true;
+  if (rb->isKinematicObject()) return false;
+  return rb->getInvMass() == 0 || zeroAxes(rb->getAngularFactor());
+}
+
+const btVector3 kZero(0, 0, 0);
+
+// getOrInitSolverBody's test for an object Bullet's one fixed body stands for.
+bool fixedObject(const btCollisionObject& o) {
+  const btRigidBody* rb = btRigidBody::upcast(&o);
+  return !(rb && (rb->getInvMass() || rb->isKinematicObject()));
+}
+
+bool sameNormal(const btVector3& a, const btVector3& b) {
+  for (int i = 0; i < 3; ++i)
+    if (std::bit_cast<uint32_t>(a[i]) != std::bit_cast<uint32_t>(b[i])) return false;
+  return true;
+}
+
+bool finiteAxes(const btVector3& v) { return std::isfinite(v.x()) && std::isfinite(v.y()) && std::isfinite(v.z()); }
+
+}  // namespace
+
+// gResolveSingleConstraintRowLowerLimit_scalar_reference (kUpperLimit
+// false), gResolveSingleConstraintRowGeneric_scalar_reference (true) and
+// gResolveSplitPenetrationImpulse_scalar_reference (kPush; the caller skips
+// rows without a penetration impulse), with the angular terms replaced by
+// their zeros z1 and z2 (a turn velocity stays +0 like a delta angular
+// velocity), the products with a linear factor of one left out, and the
+// fixed body's side left out: Bullet subtracts its +0 dot product times a
+// positive jacobian, +0, which leaves any value as it is.
+template <bool kUpperLimit, bool kPush>
+inline btScalar ContactSolver::solveRow(btSolverBody* bodies, Row& c) {
+  auto velocity = [](btSolverBody& b) -> btVector3& {
+    if constexpr (kPush)
+      return b.internalGetPushVelocity();
+    else
+      return b.internalGetDeltaLinearVelocity();
+  };
+  float& applied = kPush ? c.appliedPushImpulse : c.appliedImpulse;
+  btScalar deltaImpulse = (kPush ? c.rhsPenetration : c.rhs) - btScalar(applied) * c.cfm;
+  btVector3& v1 = velocity(bodies[c.body1]);
+  const btScalar deltaVel1Dotn = c.n1.dot(v1) + c.z1;
+  deltaImpulse -= deltaVel1Dotn * c.jacDiagABInv;
+  btVector3* v2 = nullptr;
+  if (c.body2 >= 0) {
+    v2 = &velocity(bodies[c.body2]);
+    const btScalar deltaVel2Dotn = c.n2.dot(*v2) + c.z2;
+    deltaImpulse -= deltaVel2Dotn * c.jacDiagABInv;
+  }
+  const btScalar sum = btScalar(applied) + deltaImpulse;
+  if (sum < c.lowerLimit) {
+    deltaImpulse = c.lowerLimit - applied;
+    applied = c.lowerLimit;
+  } else if (kUpperLimit && sum > c.upperLimit) {
+    deltaImpulse = c.upperLimit - applied;
+    applied = c.upperLimit;
+  } else {
+    applied = sum;
+  }
+  v1 += c.lin1 * deltaImpulse;
+  if (v2) *v2 += c.lin2 * deltaImpulse;
+  return deltaImpulse * c.residualScale;
+}
+
+void ContactSolver::Rows::grow() { rows.emplace_back(); }
+
+bool ContactSolver::ownGroup(btPersistentManifold** manifolds, int numManifolds, int numConstraints,
+                             const btContactSolverInfo& info) const {
+  if (!kOwnPath || numConstraints != 0) return false;
+  // Warm starting, rows in order, one friction direction from the velocity:
+  // Bullet's defaults. SOLVER_SIMD selects nothing in the scalar build.
+  const int known = SOLVER_USE_WARMSTARTING | SOLVER_SIMD;
+  if ((info.m_solverMode & ~known) != 0 || !(info.m_solverMode & SOLVER_USE_WARMSTARTING)) return false;
+  for (int i = 0; i < numManifolds; ++i)
+    if (fixedOrUnturning(manifolds[i]->getBody0()) && fixedOrUnturning(manifolds[i]->getBody1())) return true;
+  return false;
+}
+
+btScalar ContactSolver::solveGroup(btCollisionObject** bodies, int numBodies, btPersistentManifold** manifolds,
+                                   int numManifolds, btTypedConstraint** constraints, int numConstraints,
+                                   const btContactSolverInfo& info, btIDebugDraw* debugDrawer,
+                                   btDispatcher* dispatcher) {
+  if (!ownGroup(manifolds, numManifolds, numConstraints, info)) {
+    ++counts_.bulletGroups;
+    return btSequentialImpulseConstraintSolver::solveGroup(bodies, numBodies, manifolds, numManifolds, constraints,
+                                                           numConstraints, info, debugDrawer, dispatcher);
+  }
+  BT_PROFILE("solveGroup");
+  ++counts_.groups;
+  {
+    // solveGroupCacheFriendlySetup without joints.
+    m_fixedBodyId = -1;
+    BT_PROFILE("solveGroupCacheFriendlySetup");
+    if (info.m_solverMode != m_cachedSolverMode) {
+      setupSolverFunctions(!!(info.m_solverMode & SOLVER_SIMD));
+      m_cachedSolverMode = info.m_solverMode;
+    }
+    m_maxOverrideNumSolverIterations = 0;
+    convertBodiesHere(bodies, numBodies, info);
+    m_tmpConstraintSizesPool.resizeNoInitialize(0);
+    m_tmpSolverNonContactConstraintPool.resizeNoInitialize(0);
+    contacts_.size = 0;
+    frictions_.size = 0;
+    for (int i = 0; i < numManifolds; ++i) convertManifold(manifolds[i], info);
+  }
+
+  // Bullet's rows among ours count their split-impulse rows as they go.
+  const btSolverAnalyticsData analytics = m_analyticsData;
+  const int recoveries = gNumSplitImpulseRecoveries;
+  splitRecoveries_ = 0;
+  {
+    // solveGroupCacheFriendlyIterations.
+    BT_PROFILE("solveGroupCacheFriendlyIterations");
+    if (info.m_splitImpulse) splitIterations(info);
+    const int maxIterations = m_maxOverrideNumSolverIterations > info.m_numIterations ? m_maxOverrideNumSolverIterations
+                                                                                      : info.m_numIterations;
+    for (int iteration = 0; iteration < maxIterations; iteration++) {
+      m_leastSquaresResidual = iterate(iteration, info);
+      if (m_leastSquaresResidual <= info.m_leastSquaresResidualThreshold || (iteration >= (maxIterations - 1))) {
+        m_analyticsData.m_numSolverCalls++;
+        m_analyticsData.m_numIterationsUsed = iteration + 1;
+        m_analyticsData.m_islandId = -2;
+        if (numBodies > 0) m_analyticsData.m_islandId = bodies[0]->getCompanionId();
+        m_analyticsData.m_numBodies = numBodies;
+        m_analyticsData.m_numContactManifolds = numManifolds;
+        m_analyticsData.m_remainingLeastSquaresResidual = m_leastSquaresResidual;
+        break;
+      }
+    }
+  }
+
+  if (!allFinite()) {
+    // Nothing is written back yet: Bullet solves the group from the start.
+    for (int i = 0; i < m_tmpSolverBodyPool.size(); ++i)
+      if (btRigidBody* rb = m_tmpSolverBodyPool[i].m_originalBody) rb->setCompanionId(-1);
+    clearPools();
+    m_analyticsData = analytics;
+    gNumSplitImpulseRecoveries = recoveries;
+    ++counts_.redone;
+    return btSequentialImpulseConstraintSolver::solveGroup(bodies, numBodies, manifolds, numManifolds, constraints,
+                                                           numConstraints, info, debugDrawer, dispatcher);
+  }
+  gNumSplitImpulseRecoveries += static_cast<int>(splitRecoveries_);
+  finish(info);
+  return 0.f;
+}
+
+void ContactSolver::convertBodiesHere(btCollisionObject** bodies, int numBodies, const btContactSolverInfo& info) {
+  // convertBodies, each solver body initialised in place instead of over a
+  // copy of an empty one.
+  BT_PROFILE("convertBodies");
+  for (int i = 0; i < numBodies; i++) bodies[i]->setCompanionId(-1);
+#if BT_THREADSAFE
+  m_kinematicBodyUniqueIdToSolverBodyTable.resize(0);
+#endif
+  m_tmpSolverBodyPool.reserve(numBodies + 1);
+  m_tmpSolverBodyPool.resizeNoInitialize(0);
+  kinds_.clear();
+  for (int i = 0; i < numBodies; i++) {
+    btCollisionObject& o = *bodies[i];
+    btRigidBody* body = btRigidBody::upcast(&o);
+    int bodyId;
+    if (body && !body->isStaticOrKinematicObject() && body->getInvMass() && o.getCompanionId() < 0) {
+      // What getOrInitSolverBody does for a dynamic body.
+      bodyId = m_tmpSolverBodyPool.size();
+      m_tmpSolverBodyPool.resizeNoInitialize(bodyId + 1);
+      initSolverBody(&m_tmpSolverBodyPool[bodyId], &o, info.m_timeStep);
+      o.setCompanionId(bodyId);
+    } else {
+      bodyId = getOrInitSolverBody(o, info.m_timeStep);
+    }
+    if (body && body->getInvMass()) {
+      btSolverBody& solverBody = m_tmpSolverBodyPool[bodyId];
+      btVector3 gyroForce(0, 0, 0);
+      if (body->getFlags() & BT_ENABLE_GYROSCOPIC_FORCE_EXPLICIT) {
+        gyroForce = body->computeGyroscopicForceExplicit(info.m_maxGyroscopicForce);
+        solverBody.m_externalTorqueImpulse -= gyroForce * body->getInvInertiaTensorWorld() * info.m_timeStep;
+      }
+      if (body->getFlags() & BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_WORLD) {
+        gyroForce = body->computeGyroscopicImpulseImplicit_World(info.m_timeStep);
+        solverBody.m_externalTorqueImpulse += gyroForce;
+      }
+      if (body->getFlags() & BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY) {
+        gyroForce = body->computeGyroscopicImpulseImplicit_Body(info.m_timeStep);
+        solverBody.m_externalTorqueImpulse += gyroForce;
+      }
+    }
+  }
+  classifyNewBodies();
+}
+
+void ContactSolver::classifyNewBodies() {
+  while (static_cast<int>(kinds_.size()) < m_tmpSolverBodyPool.size()) {
+    const btSolverBody& s = m_tmpSolverBodyPool[static_cast<int>(kinds_.size())];
+    const btRigidBody* rb = s.m_originalBody;
+    Kind k = Kind::Other;
+    if (!rb) {
+      k = Kind::Fixed;
+    } else if (!rb->isKinematicObject() && rb->getInvMass() != 0 && std::isfinite(rb->getInvMass()) &&
+               zeroAxes(rb->getAngularFactor()) && unitAxes(rb->getLinearFactor()) &&
+               within(s.m_linearVelocity, kSpeedBound) && within(s.m_angularVelocity, kSpeedBound) &&
+               within(s.m_externalForceImpulse, kSpeedBound) && within(s.m_externalTorqueImpulse, kSpeedBound)) {
+      const btMatrix3x3& inertia = rb->getInvInertiaTensorWorld();
+      if (within(inertia[0], kInertiaBound) && within(inertia[1], kInertiaBound) && within(inertia[2], kInertiaBound))
+        k = Kind::Unturning;
+    }
+    kinds_.push_back(k);
+  }
+}
+
+int ContactSolver::solverBodyOf(btCollisionObject& o, btScalar dt) {
+#if !BT_THREADSAFE
+  // getOrInitSolverBody's answer for a body it has converted, and for Bullet's fixed body once it is made.
+  if (o.getCompanionId() >= 0) return o.getCompanionId();
+  if (m_fixedBodyId >= 0 && fixedObject(o)) return m_fixedBodyId;
+#endif
+  const int id = getOrInitSolverBody(o, dt);
+  classifyNewBodies();
+  return id;
+}
+
+void ContactSolver::convertManifold(btPersistentManifold* manifold, const btContactSolverInfo& info) {
+  btCollisionObject* colObj0 = const_cast<btCollisionObject*>(manifold->getBody0());
+  btCollisionObject* colObj1 = const_cast<btCollisionObject*>(manifold->getBody1());
+  const int idA = solverBodyOf(*colObj0, info.m_timeStep);
+  const int idB = solverBodyOf(*colObj1, info.m_timeStep);
+  // Bullet's: no response between two static objects.
+  if (m_tmpSolverBodyPool[idA].m_invMass.fuzzyZero() && m_tmpSolverBodyPool[idB].m_invMass.fuzzyZero()) return;
+  if (kinds_[idA] != Kind::Other && kinds_[idB] != Kind::Other && convertOwn(manifold, idA, idB, info)) return;
+  convertBullets(manifold, info);
+}
+
+void ContactSolver::convertBullets(btPersistentManifold* manifold, const btContactSolverInfo& info) {
+  const int contacts = m_tmpSolverContactConstraintPool.size();
+  const int frictions = m_tmpSolverContactFrictionConstraintPool.size();
+  convertContact(manifold, info);
+  classifyNewBodies();
+  for (int i = contacts; i < m_tmpSolverContactConstraintPool.size(); ++i) contacts_.add().bullet = i;
+  for (int i = frictions; i < m_tmpSolverContactFrictionConstraintPool.size(); ++i) frictions_.add().bullet = i;
+}
+
+bool ContactSolver::convertOwn(btPersistentManifold* manifold, int idA, int idB, const btContactSolverInfo& info) {
+  btCollisionObject* colObj0 = const_cast<btCollisionObject*>(manifold->getBody0());
+  btCollisionObject* colObj1 = const_cast<btCollisionObject*>(manifold->getBody1());
+  // Anisotropic friction turns the friction direction away from the unit the bounds rely on.
+  if (colObj0->hasAnisotropicFriction(btCollisionObject::CF_ANISOTROPIC_FRICTION) ||
+      colObj1->hasAnisotropicFriction(btCollisionObject::CF_ANISOTROPIC_FRICTION))
+    return false;
+  btSolverBody& bodyA = m_tmpSolverBodyPool[idA];
+  btSolverBody& bodyB = m_tmpSolverBodyPool[idB];
+  btRigidBody* rb0 = bodyA.m_originalBody;
+  btRigidBody* rb1 = bodyB.m_originalBody;
+  const btVector3& originA = colObj0->getWorldTransform().getOrigin();
+  const btVector3& originB = colObj1->getWorldTransform().getOrigin();
+  const btScalar relaxation = info.m_sor;
+  const btScalar invTimeStep = btScalar(1) / info.m_timeStep;
+  // The angular terms of the denominators are zero (see the top): what is
+  // left of Bullet's denom0 and denom1.
+  const btScalar denom0 = rb0 ? rb0->getInvMass() : 0.f;
+  const btScalar denom1 = rb1 ? rb1->getInvMass() : 0.f;
+  // A fixed side is left out on d - (+0 · j) = d: j finite and positive.
+  auto usable = [](btScalar j) { return j > 0 && j < SIMD_INFINITY; };
+  auto jacobianOf = [&](btScalar cfm) { return relaxation / (denom0 + denom1 + cfm); };
+  const btScalar defaultCfm = info.m_globalCfm * invTimeStep;
+  const btScalar jacFriction = relaxation / (denom0 + denom1);
+  const btScalar jacContact = jacobianOf(defaultCfm);
+  if (!usable(jacFriction) || !usable(jacContact)) return false;
+  // The residuals' 1. / jacDiagABInv.
+  const double frictionScale = 1. / jacFriction, contactScale = 1. / jacContact;
+  constexpr int kOwnCfm =
+      BT_CONTACT_FLAG_HAS_CONTACT_CFM | BT_CONTACT_FLAG_HAS_CONTACT_ERP | BT_CONTACT_FLAG_CONTACT_STIFFNESS_DAMPING;
+  // setupContactConstraint's constraint force mixing and error reduction.
+  auto mixingOf = [&](const btManifoldPoint& cp, btScalar& cfm, btScalar& erp) {
+    cfm = info.m_globalCfm;
+    erp = info.m_erp2;
+    if ((cp.m_contactPointFlags & BT_CONTACT_FLAG_HAS_CONTACT_CFM) ||
+        (cp.m_contactPointFlags & BT_CONTACT_FLAG_HAS_CONTACT_ERP)) {
+      if (cp.m_contactPointFlags & BT_CONTACT_FLAG_HAS_CONTACT_CFM) cfm = cp.m_contactCFM;
+      if (cp.m_contactPointFlags & BT_CONTACT_FLAG_HAS_CONTACT_ERP) erp = cp.m_contactERP;
+    } else {
+      if (cp.m_contactPointFlags & BT_CONTACT_FLAG_CONTACT_STIFFNESS_DAMPING) {
+        btScalar denom = (info.m_timeStep * cp.m_combinedContactStiffness1 + cp.m_combinedContactDamping1);
+        if (denom < SIMD_EPSILON) {
+          denom = SIMD_EPSILON;
+        }
+        cfm = btScalar(1) / denom;
+        erp = (info.m_timeStep * cp.m_combinedContactStiffness1) / denom;
+      }
+    }
+    cfm *= invTimeStep;
+  };
+
+  // First whether the rows can be ours, so that a manifold that cannot
+  // leaves nothing behind for Bullet's conversion.
+  const int numContacts = manifold->getNumContacts();
+  const btScalar threshold = manifold->getContactProcessingThreshold();
+  for (int j = 0; j < numContacts; j++) {
+    const btManifoldPoint& cp = manifold->getContactPoint(j);
+    if (!(cp.getDistance() <= threshold)) continue;
+    // Torsional rows: Bullet's.
+    if (cp.m_combinedRollingFriction > 0.f) return false;
+    // A normal near a unit keeps the friction direction a unit.
+    const btScalar length2 = cp.m_normalWorldOnB.length2();
+    if (!(length2 >= 0.75f && length2 <= 1.5f) || !std::isfinite(cp.m_appliedImpulse)) return false;
+    if ((rb0 && !within(cp.getPositionWorldOnA() - originA, kReach)) ||
+        (rb1 && !within(cp.getPositionWorldOnB() - originB, kReach)))
+      return false;
+    if (cp.m_contactPointFlags & kOwnCfm) {
+      btScalar cfm, erp;
+      mixingOf(cp, cfm, erp);
+      if (!usable(jacobianOf(cfm))) return false;
+    }
+  }
+
+  // The sums Bullet forms for every point, formed once: the velocities
+  // without deltas (getVelocityInLocalPointNoDelta), and a fixed body's zeros.
+  const btVector3 linearA = rb0 ? bodyA.m_linearVelocity + bodyA.m_externalForceImpulse : btVector3(0, 0, 0);
+  const btVector3 angularA = rb0 ? bodyA.m_angularVelocity + bodyA.m_externalTorqueImpulse : btVector3(0, 0, 0);
+  const btVector3 linearB = rb1 ? bodyB.m_linearVelocity + bodyB.m_externalForceImpulse : btVector3(0, 0, 0);
+  const btVector3 angularB = rb1 ? bodyB.m_angularVelocity + bodyB.m_externalTorqueImpulse : btVector3(0, 0, 0);
+  // Side 1 of the rows is the first moving body, side 2 the other one if it moves.
+  const int body1 = rb0 ? idA : idB;
+  const int body2 = rb0 && rb1 ? idB : -1;
+  for (int j = 0; j < numContacts; j++) {
+    btManifoldPoint& cp = manifold->getContactPoint(j);
+    if (!(cp.getDistance() <= threshold)) continue;
+    ++counts_.ownPoints;
+    const btVector3& normal = cp.m_normalWorldOnB;
+    const btVector3 rel_pos1 = cp.getPositionWorldOnA() - originA;
+    const btVector3 rel_pos2 = cp.getPositionWorldOnB() - originB;
+    const int frictionIndex = contacts_.size;
+
+    // setupContactConstraint.
+    {
+      btScalar cfm = defaultCfm, erp = info.m_erp2;
+      const bool ownCfm = cp.m_contactPointFlags & kOwnCfm;
+      if (ownCfm) mixingOf(cp, cfm, erp);
+      Row& c = contacts_.add();
+      c.body1 = body1;
+      c.body2 = body2;
+      c.bullet = -1;
+      c.point = &cp;
+      c.jacDiagABInv = ownCfm ? jacobianOf(cfm) : jacContact;
+      btScalar vel1Dotn, vel2Dotn;
+      {
+        // Bullet's contactNormal1 and relpos1CrossNormal (zero for the fixed body), the same for side 2.
+        btVector3 contactNormal1(0, 0, 0), contactNormal2(0, 0, 0);
+        btVector3 relpos1CrossNormal(0, 0, 0), relpos2CrossNormal(0, 0, 0);
+        if (rb0) {
+          contactNormal1 = normal;
+          relpos1CrossNormal = rel_pos1.cross(normal);
+        }
+        if (rb1) {
+          contactNormal2 = -normal;
+          relpos2CrossNormal = -rel_pos2.cross(normal);
+        }
+        vel1Dotn = contactNormal1.dot(linearA) + relpos1CrossNormal.dot(angularA);
+        vel2Dotn = contactNormal2.dot(linearB) + relpos2CrossNormal.dot(angularB);
+        // Warm starting; the angular halves add +0 to +0.
+        c.appliedImpulse = cp.m_appliedImpulse * info.m_warmstartingFactor;
+        if (rb0)
+          bodyA.internalGetDeltaLinearVelocity() +=
+              contactNormal1 * bodyA.internalGetInvMass() * c.appliedImpulse * bodyA.m_linearFactor;
+        if (rb1)
+          bodyB.internalGetDeltaLinearVelocity() +=
+              -contactNormal2 * bodyB.internalGetInvMass() * -(btScalar)c.appliedImpulse * bodyB.m_linearFactor;
+        if (rb0) {
+          c.n1 = contactNormal1;
+          c.lin1 = contactNormal1 * bodyA.internalGetInvMass();
+          c.z1 = relpos1CrossNormal.dot(kZero);
+          if (rb1) {
+            c.n2 = contactNormal2;
+            c.lin2 = contactNormal2 * bodyB.internalGetInvMass();
+            c.z2 = relpos2CrossNormal.dot(kZero);
+          }
+        } else {
+          c.n1 = contactNormal2;
+          c.lin1 = contactNormal2 * bodyB.internalGetInvMass();
+          c.z1 = relpos2CrossNormal.dot(kZero);
+        }
+      }
+      c.friction = cp.m_combinedFriction;
+      c.appliedPushImpulse = 0.f;
+
+      btScalar restitution = 0.f;
+      btScalar penetration = cp.getDistance() + info.m_linearSlop;
+      if (cp.m_combinedRestitution != 0) {
+        // Without restitution this is 0 for any finite velocity (the bodies' are bounded).
+        btVector3 vel1 = rb0 ? rb0->getVelocityInLocalPoint(rel_pos1) : btVector3(0, 0, 0);
+        btVector3 vel2 = rb1 ? rb1->getVelocityInLocalPoint(rel_pos2) : btVector3(0, 0, 0);
+        btVector3 vel = vel1 - vel2;
+        btScalar rel_vel = normal.dot(vel);
+        // restitutionCurve.
+        if (btFabs(rel_vel) < info.m_restitutionVelocityThreshold)
+          restitution = 0.;
+        else
+          restitution = cp.m_combinedRestitution * -rel_vel;
+        if (restitution <= btScalar(0.)) {
+          restitution = 0.f;
+        };
+      }
+
+      btScalar rel_vel = vel1Dotn + vel2Dotn;
+      btScalar positionalError = 0.f;
+      btScalar velocityError = restitution - rel_vel;
+      if (penetration > 0) {
+        positionalError = 0;
+        velocityError -= penetration * invTimeStep;
+      } else {
+        positionalError = -penetration * erp * invTimeStep;
+      }
+      btScalar penetrationImpulse = positionalError * c.jacDiagABInv;
+      btScalar velocityImpulse = velocityError * c.jacDiagABInv;
+      if (!info.m_splitImpulse || (penetration > info.m_splitImpulsePenetrationThreshold)) {
+        c.rhs = penetrationImpulse + velocityImpulse;
+        c.rhsPenetration = 0.f;
+      } else {
+        c.rhs = velocityImpulse;
+        c.rhsPenetration = penetrationImpulse;
+      }
+      c.cfm = cfm * c.jacDiagABInv;
+      c.lowerLimit = 0;
+      c.upperLimit = 1e10f;
+      c.residualScale = ownCfm ? 1. / c.jacDiagABInv : contactScale;
+      c.partner = frictions_.size;
+    }
+
+    // convertContact's friction direction.
+    btVector3 normalAxis;
+    {
+      btVector3 vel1 = rb0 ? linearA + angularA.cross(rel_pos1) : btVector3(0, 0, 0);
+      btVector3 vel2 = rb1 ? linearB + angularB.cross(rel_pos2) : btVector3(0, 0, 0);
+      btVector3 vel = vel1 - vel2;
+      btScalar rel_vel = normal.dot(vel);
+      normalAxis = vel - normal * rel_vel;
+      btScalar lat_rel_vel = normalAxis.length2();
+      if (!(info.m_solverMode & SOLVER_DISABLE_VELOCITY_DEPENDENT_FRICTION_DIRECTION) && lat_rel_vel > SIMD_EPSILON) {
+        normalAxis *= 1.f / btSqrt(lat_rel_vel);
+      } else {
+        // btPlaneSpace1 sets three floats of each, the same for the same
+        // normal; the direction's fourth is 0 like the difference's above.
+        if (!(planeValid_ && sameNormal(normal, planeNormal_))) {
+          planeNormal_ = normal;
+          btPlaneSpace1(normal, planeP_, planeQ_);
+          planeValid_ = true;
+        }
+        normalAxis = planeP_;
+        for (int i = 0; i < 3; ++i) cp.m_lateralFrictionDir2[i] = planeQ_[i];
+      }
+      cp.m_lateralFrictionDir1 = normalAxis;
+    }
+
+    // setupFrictionConstraint.
+    {
+      Row& f = frictions_.add();
+      f.body1 = body1;
+      f.body2 = body2;
+      f.bullet = -1;
+      f.point = &cp;
+      f.partner = frictionIndex;
+      f.friction = cp.m_combinedFriction;
+      f.appliedImpulse = 0.f;
+      f.appliedPushImpulse = 0.f;
+      f.jacDiagABInv = jacFriction;
+      btVector3 contactNormal1(0, 0, 0), contactNormal2(0, 0, 0);
+      btVector3 relpos1CrossNormal(0, 0, 0), relpos2CrossNormal(0, 0, 0);
+      if (rb0) {
+        contactNormal1 = normalAxis;
+        relpos1CrossNormal = rel_pos1.cross(contactNormal1);
+      }
+      if (rb1) {
+        contactNormal2 = -normalAxis;
+        relpos2CrossNormal = rel_pos2.cross(contactNormal2);
+      }
+      if (rb0) {
+        f.n1 = contactNormal1;
+        f.lin1 = contactNormal1 * bodyA.internalGetInvMass();
+        f.z1 = relpos1CrossNormal.dot(kZero);
+        if (rb1) {
+          f.n2 = contactNormal2;
+          f.lin2 = contactNormal2 * bodyB.internalGetInvMass();
+          f.z2 = relpos2CrossNormal.dot(kZero);
+        }
+      } else {
+        f.n1 = contactNormal2;
+        f.lin1 = contactNormal2 * bodyB.internalGetInvMass();
+        f.z1 = relpos2CrossNormal.dot(kZero);
+      }
+
+      btScalar rel_vel;
+      btScalar vel1Dotn =
+          contactNormal1.dot(linearA) + relpos1CrossNormal.dot(rb0 ? bodyA.m_angularVelocity : btVector3(0, 0, 0));
+      btScalar vel2Dotn =
+          contactNormal2.dot(linearB) + relpos2CrossNormal.dot(rb1 ? bodyB.m_angularVelocity : btVector3(0, 0, 0));
+      rel_vel = vel1Dotn + vel2Dotn;
+      const btScalar desiredVelocity = 0.;
+      btScalar velocityError = desiredVelocity - rel_vel;
+      btScalar velocityImpulse = velocityError * f.jacDiagABInv;
+      btScalar penetrationImpulse = btScalar(0);
+      if (cp.m_contactPointFlags & BT_CONTACT_FLAG_FRICTION_ANCHOR) {
+        btScalar distance = (cp.getPositionWorldOnA() - cp.getPositionWorldOnB()).dot(normalAxis);
+        btScalar positionalError = -distance * info.m_frictionERP / info.m_timeStep;
+        penetrationImpulse = positionalError * f.jacDiagABInv;
+      }
+      f.rhs = penetrationImpulse + velocityImpulse;
+      f.rhsPenetration = 0.f;
+      f.cfm = 0.;  // cfmSlip
+      f.lowerLimit = -f.friction;
+      f.upperLimit = f.friction;
+      f.residualScale = frictionScale;
+    }
+  }
+  return true;
+}
+
+void ContactSolver::splitIterations(const btContactSolverInfo& info) {
+  // solveGroupCacheFriendlySplitImpulseIterations.
+  BT_PROFILE("solveGroupCacheFriendlySplitImpulseIterations");
+  for (int iteration = 0; iteration < info.m_numIterations; iteration++) {
+    btScalar leastSquaresResidual = 0.f;
+    btSolverBody* bodies = &m_tmpSolverBodyPool[0];
+    for (Row& c : contacts_) {
+      btScalar residual;
+      if (c.bullet >= 0) {
+        const btSolverConstraint& s = m_tmpSolverContactConstraintPool[c.bullet];
+        residual = resolveSplitPenetrationImpulse(bodies[s.m_solverBodyIdA], bodies[s.m_solverBodyIdB], s);
+      } else if (c.rhsPenetration) {
+        ++splitRecoveries_;
+        residual = solveRow<false, true>(bodies, c);
+      } else {
+        residual = btScalar(0.f) * c.residualScale;
+      }
+      leastSquaresResidual = btMax(leastSquaresResidual, residual * residual);
+    }
+    if (leastSquaresResidual <= info.m_leastSquaresResidualThreshold || iteration >= (info.m_numIterations - 1)) break;
+  }
+}
+
+btScalar ContactSolver::iterate(int iteration, const btContactSolverInfo& info) {
+  // solveSingleIteration without joints, in pool order.
+  BT_PROFILE("solveSingleIteration");
+  btScalar leastSquaresResidual = 0.f;
+  if (iteration < info.m_numIterations) {
+    btSolverBody* bodies = &m_tmpSolverBodyPool[0];
+    for (Row& c : contacts_) {
+      btScalar residual;
+      if (c.bullet >= 0) {
+        const btSolverConstraint& s = m_tmpSolverContactConstraintPool[c.bullet];
+        residual = resolveSingleConstraintRowLowerLimit(bodies[s.m_solverBodyIdA], bodies[s.m_solverBodyIdB], s);
+      } else {
+        residual = solveRow<false, false>(bodies, c);
+      }
+      leastSquaresResidual = btMax(leastSquaresResidual, residual * residual);
+    }
+    for (Row& f : frictions_) {
+      if (f.bullet >= 0) {
+        btSolverConstraint& s = m_tmpSolverContactFrictionConstraintPool[f.bullet];
+        btScalar totalImpulse = m_tmpSolverContactConstraintPool[s.m_frictionIndex].m_appliedImpulse;
+        if (totalImpulse > btScalar(0)) {
+          s.m_lowerLimit = -(s.m_friction * totalImpulse);
+          s.m_upperLimit = s.m_friction * totalImpulse;
+          btScalar residual =
+              resolveSingleConstraintRowGeneric(bodies[s.m_solverBodyIdA], bodies[s.m_solverBodyIdB], s);
+          leastSquaresResidual = btMax(leastSquaresResidual, residual * residual);
+        }
+      } else {
+        btScalar totalImpulse = contacts_[f.partner].appliedImpulse;
+        if (totalImpulse > btScalar(0)) {
+          f.lowerLimit = -(f.friction * totalImpulse);
+          f.upperLimit = f.friction * totalImpulse;
+          btScalar residual = solveRow<true, false>(bodies, f);
+          leastSquaresResidual = btMax(leastSquaresResidual, residual * residual);
+        }
+      }
+    }
+    int numRollingFrictionPoolConstraints = m_tmpSolverContactRollingFrictionConstraintPool.size();
+    for (int j = 0; j < numRollingFrictionPoolConstraints; j++) {
+      btSolverConstraint& rollingFrictionConstraint = m_tmpSolverContactRollingFrictionConstraintPool[j];
+      btScalar totalImpulse =
+          m_tmpSolverContactConstraintPool[rollingFrictionConstraint.m_frictionIndex].m_appliedImpulse;
+      if (totalImpulse > btScalar(0)) {
+        btScalar rollingFrictionMagnitude = rollingFrictionConstraint.m_friction * totalImpulse;
+        if (rollingFrictionMagnitude > rollingFrictionConstraint.m_friction)
+          rollingFrictionMagnitude = rollingFrictionConstraint.m_friction;
+        rollingFrictionConstraint.m_lowerLimit = -rollingFrictionMagnitude;
+        rollingFrictionConstraint.m_upperLimit = rollingFrictionMagnitude;
+        btScalar residual = resolveSingleConstraintRowGeneric(bodies[rollingFrictionConstraint.m_solverBodyIdA],
+                                                              bodies[rollingFrictionConstraint.m_solverBodyIdB],
+                                                              rollingFrictionConstraint);
+        leastSquaresResidual = btMax(leastSquaresResidual, residual * residual);
+      }
+    }
+  }
+  return leastSquaresResidual;
+}
+
+bool ContactSolver::allFinite() const {
+  for (int i = 0; i < m_tmpSolverBodyPool.size(); ++i) {
+    const btSolverBody& s = m_tmpSolverBodyPool[i];
+    if (s.m_originalBody && !(finiteAxes(s.getDeltaLinearVelocity()) && finiteAxes(s.getPushVelocity()))) return false;
+  }
+  return true;
+}
+
+void ContactSolver::finish(const btContactSolverInfo& info) {
+  // solveGroupCacheFriendlyFinish without joints.
+  BT_PROFILE("solveGroupCacheFriendlyFinish");
+  for (Row& c : contacts_) {
+    if (c.bullet >= 0) {
+      writeBackContacts(c.bullet, c.bullet + 1, info);
+    } else {
+      c.point->m_appliedImpulse = c.appliedImpulse;
+      c.point->m_appliedImpulseLateral1 = frictions_[c.partner].appliedImpulse;
+    }
+  }
+  writeBackBodies(0, m_tmpSolverBodyPool.size(), info);
+  clearPools();
+}
+
+void ContactSolver::clearPools() {
+  m_tmpSolverContactConstraintPool.resizeNoInitialize(0);
+  m_tmpSolverNonContactConstraintPool.resizeNoInitialize(0);
+  m_tmpSolverContactFrictionConstraintPool.resizeNoInitialize(0);
+  m_tmpSolverContactRollingFrictionConstraintPool.resizeNoInitialize(0);
+  m_tmpSolverBodyPool.resizeNoInitialize(0);
+  contacts_.size = 0;
+  frictions_.size = 0;
+}
+
+}  // namespace eng::detail
