@@ -45,12 +45,22 @@ class HandlerList {
   // call waits for the next; one removed during it is not called.
   void raise(A... a) {
     std::erase_if(list_, [](const Entry& e) { return !e.owner; });
-    std::vector<uint64_t> order;
-    for (const Entry& e : list_) order.push_back(e.seq);
-    for (uint64_t s : order) {
-      std::function<void(A...)> f;
+    // The list stays in the order of its numbers and a handler added during
+    // the call gets a number above `last`: each step calls the next entry
+    // after the one called before (raised every frame: no list is copied).
+    const uint64_t last = seq_;
+    for (uint64_t done = 0;;) {
+      const Entry* next = nullptr;
       for (const Entry& e : list_)
-        if (e.seq == s && e.owner) f = e.f;
+        if (e.seq > done) {
+          next = &e;
+          break;
+        }
+      if (!next || next->seq > last) return;
+      done = next->seq;
+      if (!next->owner) continue;
+      // A copy: the handler may remove itself.
+      std::function<void(A...)> f = next->f;
       if (f) f(a...);
     }
   }

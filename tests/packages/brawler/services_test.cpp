@@ -129,3 +129,35 @@ TEST_F(BrawlerServicesTest, SoundsPlayByNameScaledBySettingsAndPlaysAtAPositionR
 }
 
 }  // namespace
+
+TEST_F(BrawlerServicesTest, AHandlerAddedDuringARaiseWaitsAndOneRemovedDuringItIsNotCalled) {
+  auto& a = e.createObject("A").addComponent<Listener>();
+  auto& b = e.createObject("B").addComponent<Listener>();
+  auto& c = e.createObject("C").addComponent<Listener>();
+  auto& d = e.createObject("D").addComponent<Listener>();
+  HandlerList<int> list;
+  std::string heard;
+  bool first = true;
+  auto hear = [&](const char* who) { return [&heard, who](int n) { heard += who + std::to_string(n); }; };
+  list.add(a, [&](int n) {
+    heard += "a" + std::to_string(n);
+    if (!first) return;
+    first = false;
+    list.remove(b);           // not called in this raise
+    list.add(d, hear("d"));   // waits for the next one
+    list.add(a, [&](int m) {  // a replaces itself: it goes last, and not again now
+      heard += "A" + std::to_string(m);
+    });
+  });
+  list.add(b, hear("b"));
+  list.add(c, hear("c"));
+  list.raise(1);
+  EXPECT_EQ(heard, "a1c1");
+  list.raise(2);
+  EXPECT_EQ(heard, "a1c1c2d2A2");
+  e.remove(c.object());
+  e.frame();
+  list.raise(3);
+  EXPECT_EQ(heard, "a1c1c2d2A2d3A3");
+  EXPECT_EQ(list.size(), 2u);
+}
