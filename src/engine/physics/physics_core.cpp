@@ -370,6 +370,34 @@ void DynamicsWorld::updateCompoundAabb(btCollisionObject& o, const btCompoundSha
   updateSingleAabb(&o);
 }
 
+void DynamicsWorld::solveConstraints(btContactSolverInfo& solverInfo) {
+  // The island pass keeps no order for Bullet's deterministic pairs.
+  if (getDispatchInfo().m_deterministicOverlappingPairs) {
+    btDiscreteDynamicsWorld::solveConstraints(solverInfo);
+    return;
+  }
+  // btDiscreteDynamicsWorld::solveConstraints, with the island pass and
+  // Bullet's island callback of internal/islands.h.
+  BT_PROFILE("solveConstraints");
+  m_sortedConstraints.resize(m_constraints.size());
+  for (int i = 0; i < getNumConstraints(); i++) m_sortedConstraints[i] = m_constraints[i];
+  struct OnIsland {
+    bool operator()(const btTypedConstraint* lhs, const btTypedConstraint* rhs) const {
+      return islands::islandIdOf(lhs) < islands::islandIdOf(rhs);
+    }
+  };
+  m_sortedConstraints.quickSort(OnIsland());
+  btTypedConstraint** constraintsPtr = getNumConstraints() ? &m_sortedConstraints[0] : nullptr;
+  solverIslands_.setup(m_constraintSolver, getCollisionWorld()->getDispatcher(), &solverInfo, constraintsPtr,
+                       m_sortedConstraints.size(), getDebugDrawer());
+  m_constraintSolver->prepareSolve(getCollisionWorld()->getNumCollisionObjects(),
+                                   getCollisionWorld()->getDispatcher()->getNumManifolds());
+  islands_.buildAndProcess(*m_islandManager, getCollisionWorld()->getDispatcher(), getCollisionWorld(),
+                           &solverIslands_);
+  solverIslands_.processConstraints();
+  m_constraintSolver->allSolved(solverInfo, m_debugDrawer);
+}
+
 // ---------------------------------------------------------------- lifetime
 
 PhysicsCore::PhysicsCore() {

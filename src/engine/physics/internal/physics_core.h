@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "engine/physics/internal/contact_solver.h"
+#include "engine/physics/internal/islands.h"
 #include "engine/physics/physics.h"
 
 namespace eng::detail {
@@ -219,11 +220,13 @@ struct PairFilter : btOverlapFilterCallback {
 // Anything else (continuous collision, speculative restitution) takes
 // Bullet's own code. A compound's bounds (every body's shape) are Bullet's
 // operations done once for the two poses a step bounds when they share a
-// basis.
+// basis; the island pass keeps the orders its sorts made while the islands
+// stay the same (internal/islands.h).
 class DynamicsWorld : public btDiscreteDynamicsWorld {
  public:
   using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
   void updateAabbs() override;
+  void solveConstraints(btContactSolverInfo& solverInfo) override;
 
  protected:
   void predictUnconstraintMotion(btScalar dt) override;
@@ -247,6 +250,8 @@ class DynamicsWorld : public btDiscreteDynamicsWorld {
   // updateSingleAabb for an object whose shape is a compound.
   void updateCompoundAabb(btCollisionObject& o, const btCompoundShape& c);
   bool reuseTurns_ = true;  // off if a result ever differed from Bullet's
+  islands::IslandPass islands_;
+  islands::SolverCallback solverIslands_;
 };
 
 // Bullet's pools of contact manifolds and collision algorithms. Its default
