@@ -5,6 +5,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <typeinfo>
 #include <utility>
 
@@ -163,8 +164,9 @@ bool PairFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProx
 
 namespace {
 
-bool sameBits(const btVector3& a, const btVector3& b) {
-  return sameBits(a.x(), b.x()) && sameBits(a.y(), b.y()) && sameBits(a.z(), b.z());
+// x, y and z to the bit (one compare of their bytes).
+inline bool sameBits(const btVector3& a, const btVector3& b) {
+  return std::memcmp(&a[0], &b[0], 3 * sizeof(float)) == 0;
 }
 bool sameBits(Quat a, Quat b) {
   return sameBits(a.x, b.x) && sameBits(a.y, b.y) && sameBits(a.z, b.z) && sameBits(a.w, b.w);

@@ -13,6 +13,8 @@
 #include <BulletCollision/NarrowPhaseCollision/btGjkPairDetector.h>
 #include <BulletCollision/NarrowPhaseCollision/btVoronoiSimplexSolver.h>
 
+#include <cstring>
+
 #include "engine/physics/capsule_box.h"
 #include "engine/physics/internal/manifold_points.h"
 
@@ -21,6 +23,12 @@ namespace eng::detail {
 namespace capsule_box {
 
 inline bool isIdentity(const btMatrix3x3& m) {
+  // The identity's own bits (all four lanes of each row) answer at once; a
+  // basis with a -0 or the like takes the comparison of values.
+  static constexpr float kRows[3][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}};
+  if (std::memcmp(&m[0], kRows[0], sizeof kRows[0]) == 0 && std::memcmp(&m[1], kRows[1], sizeof kRows[1]) == 0 &&
+      std::memcmp(&m[2], kRows[2], sizeof kRows[2]) == 0)
+    return true;
   return m[0] == btVector3(1, 0, 0) && m[1] == btVector3(0, 1, 0) && m[2] == btVector3(0, 0, 1);
 }
 
