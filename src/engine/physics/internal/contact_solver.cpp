@@ -66,9 +66,11 @@ software.
 
 #include "engine/physics/internal/contact_solver.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 // Bullet's count of split-impulse rows solved (btSequentialImpulseConstraintSolver.cpp).
 extern int gNumSplitImpulseRecoveries;
@@ -96,9 +98,10 @@ constexpr btScalar kInertiaBound = 1e12f;
 constexpr btScalar kReach = 1e12f;
 constexpr btScalar kSpeedBound = 1e12f;
 
-bool within(const btVector3& v, btScalar bound) {
-  // False for NaN too.
-  return std::fabs(v.x()) <= bound && std::fabs(v.y()) <= bound && std::fabs(v.z()) <= bound;
+// The three axes' magnitudes within the bound (false for NaN too); no
+// branches, for the many checks made together.
+inline bool within(const btVector3& v, btScalar bound) {
+  return (std::fabs(v.x()) <= bound) & (std::fabs(v.y()) <= bound) & (std::fabs(v.z()) <= bound);
 }
 
 bool zeroAxes(const btVector3& v) { return v.x() == 0 && v.y() == 0 && v.z() == 0; }
@@ -257,7 +260,7 @@ btScalar ContactSolver::solveGroup(btCollisionObject** bodies, int numBodies, bt
 
 void ContactSolver::convertBodiesHere(btCollisionObject** bodies, int numBodies, const btContactSolverInfo& info) {
   // convertBodies, each solver body initialised in place instead of over a
-  // copy of an empty one.
+  // copy of an empty one, and classified while it is at hand.
   BT_PROFILE("convertBodies");
   for (int i = 0; i < numBodies; i++) bodies[i]->setCompanionId(-1);
 #if BT_THREADSAFE
@@ -266,18 +269,34 @@ void ContactSolver::convertBodiesHere(btCollisionObject** bodies, int numBodies,
   m_tmpSolverBodyPool.reserve(numBodies + 1);
   m_tmpSolverBodyPool.resizeNoInitialize(0);
   kinds_.clear();
+  const btScalar timeStep = info.m_timeStep;
   for (int i = 0; i < numBodies; i++) {
     btCollisionObject& o = *bodies[i];
     btRigidBody* body = btRigidBody::upcast(&o);
     int bodyId;
     if (body && !body->isStaticOrKinematicObject() && body->getInvMass() && o.getCompanionId() < 0) {
-      // What getOrInitSolverBody does for a dynamic body.
+      // What getOrInitSolverBody does for a dynamic body, with initSolverBody.
       bodyId = m_tmpSolverBodyPool.size();
       m_tmpSolverBodyPool.resizeNoInitialize(bodyId + 1);
-      initSolverBody(&m_tmpSolverBodyPool[bodyId], &o, info.m_timeStep);
+      btSolverBody* solverBody = &m_tmpSolverBodyPool[bodyId];
+      btRigidBody* rb = body;
+      solverBody->internalGetDeltaLinearVelocity().setValue(0.f, 0.f, 0.f);
+      solverBody->internalGetDeltaAngularVelocity().setValue(0.f, 0.f, 0.f);
+      solverBody->internalGetPushVelocity().setValue(0.f, 0.f, 0.f);
+      solverBody->internalGetTurnVelocity().setValue(0.f, 0.f, 0.f);
+      solverBody->m_worldTransform = rb->getWorldTransform();
+      solverBody->internalSetInvMass(btVector3(rb->getInvMass(), rb->getInvMass(), rb->getInvMass()) *
+                                     rb->getLinearFactor());
+      solverBody->m_originalBody = rb;
+      solverBody->m_angularFactor = rb->getAngularFactor();
+      solverBody->m_linearFactor = rb->getLinearFactor();
+      solverBody->m_linearVelocity = rb->getLinearVelocity();
+      solverBody->m_angularVelocity = rb->getAngularVelocity();
+      solverBody->m_externalForceImpulse = rb->getTotalForce() * rb->getInvMass() * timeStep;
+      solverBody->m_externalTorqueImpulse = rb->getTotalTorque() * rb->getInvInertiaTensorWorld() * timeStep;
       o.setCompanionId(bodyId);
     } else {
-      bodyId = getOrInitSolverBody(o, info.m_timeStep);
+      bodyId = getOrInitSolverBody(o, timeStep);
     }
     if (body && body->getInvMass()) {
       btSolverBody& solverBody = m_tmpSolverBodyPool[bodyId];
@@ -295,27 +314,40 @@ void ContactSolver::convertBodiesHere(btCollisionObject** bodies, int numBodies,
         solverBody.m_externalTorqueImpulse += gyroForce;
       }
     }
+    // Bodies are added in order (the fixed body, if made here, before this one).
+    classifyNewBodies();
   }
-  classifyNewBodies();
+}
+
+ContactSolver::Kind ContactSolver::kindOf(const btSolverBody& s) {
+  const btRigidBody* rb = s.m_originalBody;
+  if (!rb) return Kind::Fixed;
+  if (rb->isKinematicObject() || !(rb->getInvMass() != 0 && std::isfinite(rb->getInvMass())) ||
+      !zeroAxes(rb->getAngularFactor()) || !unitAxes(rb->getLinearFactor()))
+    return Kind::Other;
+  // Three vectors at a time: the magnitudes' bits of their first three
+  // floats against the bound's (a NaN's are above infinity's).
+  using Bits = int32_t __attribute__((vector_size(16)));
+  auto within3 = [](const btVector3& a, const btVector3& b, const btVector3& c, btScalar bound) {
+    Bits x, y, z;
+    std::memcpy(&x, &a, 16);
+    std::memcpy(&y, &b, 16);
+    std::memcpy(&z, &c, 16);
+    const int32_t m = 0x7fffffff, limit = std::bit_cast<int32_t>(bound);
+    const Bits magnitude = {m, m, m, 0};
+    const Bits over = ((x & magnitude) > limit) | ((y & magnitude) > limit) | ((z & magnitude) > limit);
+    return (over[0] | over[1] | over[2]) == 0;
+  };
+  const btMatrix3x3& inertia = rb->getInvInertiaTensorWorld();
+  if (!within3(s.m_linearVelocity, s.m_angularVelocity, s.m_externalForceImpulse, kSpeedBound) ||
+      !within(s.m_externalTorqueImpulse, kSpeedBound) || !within3(inertia[0], inertia[1], inertia[2], kInertiaBound))
+    return Kind::Other;
+  return Kind::Unturning;
 }
 
 void ContactSolver::classifyNewBodies() {
-  while (static_cast<int>(kinds_.size()) < m_tmpSolverBodyPool.size()) {
-    const btSolverBody& s = m_tmpSolverBodyPool[static_cast<int>(kinds_.size())];
-    const btRigidBody* rb = s.m_originalBody;
-    Kind k = Kind::Other;
-    if (!rb) {
-      k = Kind::Fixed;
-    } else if (!rb->isKinematicObject() && rb->getInvMass() != 0 && std::isfinite(rb->getInvMass()) &&
-               zeroAxes(rb->getAngularFactor()) && unitAxes(rb->getLinearFactor()) &&
-               within(s.m_linearVelocity, kSpeedBound) && within(s.m_angularVelocity, kSpeedBound) &&
-               within(s.m_externalForceImpulse, kSpeedBound) && within(s.m_externalTorqueImpulse, kSpeedBound)) {
-      const btMatrix3x3& inertia = rb->getInvInertiaTensorWorld();
-      if (within(inertia[0], kInertiaBound) && within(inertia[1], kInertiaBound) && within(inertia[2], kInertiaBound))
-        k = Kind::Unturning;
-    }
-    kinds_.push_back(k);
-  }
+  while (static_cast<int>(kinds_.size()) < m_tmpSolverBodyPool.size())
+    kinds_.push_back(kindOf(m_tmpSolverBodyPool[static_cast<int>(kinds_.size())]));
 }
 
 int ContactSolver::solverBodyOf(btCollisionObject& o, btScalar dt) {
@@ -336,7 +368,14 @@ void ContactSolver::convertManifold(btPersistentManifold* manifold, const btCont
   const int idB = solverBodyOf(*colObj1, info.m_timeStep);
   // Bullet's: no response between two static objects.
   if (m_tmpSolverBodyPool[idA].m_invMass.fuzzyZero() && m_tmpSolverBodyPool[idB].m_invMass.fuzzyZero()) return;
-  if (kinds_[idA] != Kind::Other && kinds_[idB] != Kind::Other && convertOwn(manifold, idA, idB, info)) return;
+  const Kind a = kinds_[idA], b = kinds_[idB];
+  if (a == Kind::Unturning && b == Kind::Unturning) {
+    if (convertOwn<true, true>(manifold, idA, idB, info)) return;
+  } else if (a == Kind::Unturning && b == Kind::Fixed) {
+    if (convertOwn<true, false>(manifold, idA, idB, info)) return;
+  } else if (a == Kind::Fixed && b == Kind::Unturning) {
+    if (convertOwn<false, true>(manifold, idA, idB, info)) return;
+  }
   convertBullets(manifold, info);
 }
 
@@ -349,6 +388,7 @@ void ContactSolver::convertBullets(btPersistentManifold* manifold, const btConta
   for (int i = frictions; i < m_tmpSolverContactFrictionConstraintPool.size(); ++i) frictions_.add().bullet = i;
 }
 
+template <bool kMovingA, bool kMovingB>
 bool ContactSolver::convertOwn(btPersistentManifold* manifold, int idA, int idB, const btContactSolverInfo& info) {
   btCollisionObject* colObj0 = const_cast<btCollisionObject*>(manifold->getBody0());
   btCollisionObject* colObj1 = const_cast<btCollisionObject*>(manifold->getBody1());
@@ -358,16 +398,17 @@ bool ContactSolver::convertOwn(btPersistentManifold* manifold, int idA, int idB,
     return false;
   btSolverBody& bodyA = m_tmpSolverBodyPool[idA];
   btSolverBody& bodyB = m_tmpSolverBodyPool[idB];
-  btRigidBody* rb0 = bodyA.m_originalBody;
-  btRigidBody* rb1 = bodyB.m_originalBody;
+  // The fixed body's side is known: its zeros fold away.
+  btRigidBody* rb0 = kMovingA ? bodyA.m_originalBody : nullptr;
+  btRigidBody* rb1 = kMovingB ? bodyB.m_originalBody : nullptr;
   const btVector3& originA = colObj0->getWorldTransform().getOrigin();
   const btVector3& originB = colObj1->getWorldTransform().getOrigin();
   const btScalar relaxation = info.m_sor;
   const btScalar invTimeStep = btScalar(1) / info.m_timeStep;
   // The angular terms of the denominators are zero (see the top): what is
   // left of Bullet's denom0 and denom1.
-  const btScalar denom0 = rb0 ? rb0->getInvMass() : 0.f;
-  const btScalar denom1 = rb1 ? rb1->getInvMass() : 0.f;
+  const btScalar denom0 = kMovingA ? rb0->getInvMass() : 0.f;
+  const btScalar denom1 = kMovingB ? rb1->getInvMass() : 0.f;
   // A fixed side is left out on d - (+0 · j) = d: j finite and positive.
   auto usable = [](btScalar j) { return j > 0 && j < SIMD_INFINITY; };
   auto jacobianOf = [&](btScalar cfm) { return relaxation / (denom0 + denom1 + cfm); };
@@ -412,8 +453,8 @@ bool ContactSolver::convertOwn(btPersistentManifold* manifold, int idA, int idB,
     // A normal near a unit keeps the friction direction a unit.
     const btScalar length2 = cp.m_normalWorldOnB.length2();
     if (!(length2 >= 0.75f && length2 <= 1.5f) || !std::isfinite(cp.m_appliedImpulse)) return false;
-    if ((rb0 && !within(cp.getPositionWorldOnA() - originA, kReach)) ||
-        (rb1 && !within(cp.getPositionWorldOnB() - originB, kReach)))
+    if ((kMovingA && !within(cp.getPositionWorldOnA() - originA, kReach)) ||
+        (kMovingB && !within(cp.getPositionWorldOnB() - originB, kReach)))
       return false;
     if (cp.m_contactPointFlags & kOwnCfm) {
       btScalar cfm, erp;
@@ -424,13 +465,13 @@ bool ContactSolver::convertOwn(btPersistentManifold* manifold, int idA, int idB,
 
   // The sums Bullet forms for every point, formed once: the velocities
   // without deltas (getVelocityInLocalPointNoDelta), and a fixed body's zeros.
-  const btVector3 linearA = rb0 ? bodyA.m_linearVelocity + bodyA.m_externalForceImpulse : btVector3(0, 0, 0);
-  const btVector3 angularA = rb0 ? bodyA.m_angularVelocity + bodyA.m_externalTorqueImpulse : btVector3(0, 0, 0);
-  const btVector3 linearB = rb1 ? bodyB.m_linearVelocity + bodyB.m_externalForceImpulse : btVector3(0, 0, 0);
-  const btVector3 angularB = rb1 ? bodyB.m_angularVelocity + bodyB.m_externalTorqueImpulse : btVector3(0, 0, 0);
+  const btVector3 linearA = kMovingA ? bodyA.m_linearVelocity + bodyA.m_externalForceImpulse : btVector3(0, 0, 0);
+  const btVector3 angularA = kMovingA ? bodyA.m_angularVelocity + bodyA.m_externalTorqueImpulse : btVector3(0, 0, 0);
+  const btVector3 linearB = kMovingB ? bodyB.m_linearVelocity + bodyB.m_externalForceImpulse : btVector3(0, 0, 0);
+  const btVector3 angularB = kMovingB ? bodyB.m_angularVelocity + bodyB.m_externalTorqueImpulse : btVector3(0, 0, 0);
   // Side 1 of the rows is the first moving body, side 2 the other one if it moves.
-  const int body1 = rb0 ? idA : idB;
-  const int body2 = rb0 && rb1 ? idB : -1;
+  const int body1 = kMovingA ? idA : idB;
+  const int body2 = kMovingA && kMovingB ? idB : -1;
   for (int j = 0; j < numContacts; j++) {
     btManifoldPoint& cp = manifold->getContactPoint(j);
     if (!(cp.getDistance() <= threshold)) continue;
@@ -456,11 +497,11 @@ bool ContactSolver::convertOwn(btPersistentManifold* manifold, int idA, int idB,
         // Bullet's contactNormal1 and relpos1CrossNormal (zero for the fixed body), the same for side 2.
         btVector3 contactNormal1(0, 0, 0), contactNormal2(0, 0, 0);
         btVector3 relpos1CrossNormal(0, 0, 0), relpos2CrossNormal(0, 0, 0);
-        if (rb0) {
+        if constexpr (kMovingA) {
           contactNormal1 = normal;
           relpos1CrossNormal = rel_pos1.cross(normal);
         }
-        if (rb1) {
+        if constexpr (kMovingB) {
           contactNormal2 = -normal;
           relpos2CrossNormal = -rel_pos2.cross(normal);
         }
@@ -468,17 +509,17 @@ bool ContactSolver::convertOwn(btPersistentManifold* manifold, int idA, int idB,
         vel2Dotn = contactNormal2.dot(linearB) + relpos2CrossNormal.dot(angularB);
         // Warm starting; the angular halves add +0 to +0.
         c.appliedImpulse = cp.m_appliedImpulse * info.m_warmstartingFactor;
-        if (rb0)
+        if constexpr (kMovingA)
           bodyA.internalGetDeltaLinearVelocity() +=
               contactNormal1 * bodyA.internalGetInvMass() * c.appliedImpulse * bodyA.m_linearFactor;
-        if (rb1)
+        if constexpr (kMovingB)
           bodyB.internalGetDeltaLinearVelocity() +=
               -contactNormal2 * bodyB.internalGetInvMass() * -(btScalar)c.appliedImpulse * bodyB.m_linearFactor;
-        if (rb0) {
+        if constexpr (kMovingA) {
           c.n1 = contactNormal1;
           c.lin1 = contactNormal1 * bodyA.internalGetInvMass();
           c.z1 = relpos1CrossNormal.dot(kZero);
-          if (rb1) {
+          if constexpr (kMovingB) {
             c.n2 = contactNormal2;
             c.lin2 = contactNormal2 * bodyB.internalGetInvMass();
             c.z2 = relpos2CrossNormal.dot(kZero);
@@ -496,8 +537,8 @@ bool ContactSolver::convertOwn(btPersistentManifold* manifold, int idA, int idB,
       btScalar penetration = cp.getDistance() + info.m_linearSlop;
       if (cp.m_combinedRestitution != 0) {
         // Without restitution this is 0 for any finite velocity (the bodies' are bounded).
-        btVector3 vel1 = rb0 ? rb0->getVelocityInLocalPoint(rel_pos1) : btVector3(0, 0, 0);
-        btVector3 vel2 = rb1 ? rb1->getVelocityInLocalPoint(rel_pos2) : btVector3(0, 0, 0);
+        btVector3 vel1 = kMovingA ? rb0->getVelocityInLocalPoint(rel_pos1) : btVector3(0, 0, 0);
+        btVector3 vel2 = kMovingB ? rb1->getVelocityInLocalPoint(rel_pos2) : btVector3(0, 0, 0);
         btVector3 vel = vel1 - vel2;
         btScalar rel_vel = normal.dot(vel);
         // restitutionCurve.
@@ -538,8 +579,8 @@ bool ContactSolver::convertOwn(btPersistentManifold* manifold, int idA, int idB,
     // convertContact's friction direction.
     btVector3 normalAxis;
     {
-      btVector3 vel1 = rb0 ? linearA + angularA.cross(rel_pos1) : btVector3(0, 0, 0);
-      btVector3 vel2 = rb1 ? linearB + angularB.cross(rel_pos2) : btVector3(0, 0, 0);
+      btVector3 vel1 = kMovingA ? linearA + angularA.cross(rel_pos1) : btVector3(0, 0, 0);
+      btVector3 vel2 = kMovingB ? linearB + angularB.cross(rel_pos2) : btVector3(0, 0, 0);
       btVector3 vel = vel1 - vel2;
       btScalar rel_vel = normal.dot(vel);
       normalAxis = vel - normal * rel_vel;
@@ -574,19 +615,19 @@ bool ContactSolver::convertOwn(btPersistentManifold* manifold, int idA, int idB,
       f.jacDiagABInv = jacFriction;
       btVector3 contactNormal1(0, 0, 0), contactNormal2(0, 0, 0);
       btVector3 relpos1CrossNormal(0, 0, 0), relpos2CrossNormal(0, 0, 0);
-      if (rb0) {
+      if constexpr (kMovingA) {
         contactNormal1 = normalAxis;
         relpos1CrossNormal = rel_pos1.cross(contactNormal1);
       }
-      if (rb1) {
+      if constexpr (kMovingB) {
         contactNormal2 = -normalAxis;
         relpos2CrossNormal = rel_pos2.cross(contactNormal2);
       }
-      if (rb0) {
+      if constexpr (kMovingA) {
         f.n1 = contactNormal1;
         f.lin1 = contactNormal1 * bodyA.internalGetInvMass();
         f.z1 = relpos1CrossNormal.dot(kZero);
-        if (rb1) {
+        if constexpr (kMovingB) {
           f.n2 = contactNormal2;
           f.lin2 = contactNormal2 * bodyB.internalGetInvMass();
           f.z2 = relpos2CrossNormal.dot(kZero);
@@ -599,9 +640,9 @@ bool ContactSolver::convertOwn(btPersistentManifold* manifold, int idA, int idB,
 
       btScalar rel_vel;
       btScalar vel1Dotn =
-          contactNormal1.dot(linearA) + relpos1CrossNormal.dot(rb0 ? bodyA.m_angularVelocity : btVector3(0, 0, 0));
+          contactNormal1.dot(linearA) + relpos1CrossNormal.dot(kMovingA ? bodyA.m_angularVelocity : btVector3(0, 0, 0));
       btScalar vel2Dotn =
-          contactNormal2.dot(linearB) + relpos2CrossNormal.dot(rb1 ? bodyB.m_angularVelocity : btVector3(0, 0, 0));
+          contactNormal2.dot(linearB) + relpos2CrossNormal.dot(kMovingB ? bodyB.m_angularVelocity : btVector3(0, 0, 0));
       rel_vel = vel1Dotn + vel2Dotn;
       const btScalar desiredVelocity = 0.;
       btScalar velocityError = desiredVelocity - rel_vel;

@@ -80,8 +80,11 @@ class ContactSolver : public btSequentialImpulseConstraintSolver {
                 const btContactSolverInfo& info) const;
   void convertBodiesHere(btCollisionObject** bodies, int numBodies, const btContactSolverInfo& info);
   int solverBodyOf(btCollisionObject& o, btScalar dt);
+  static Kind kindOf(const btSolverBody& s);
   void classifyNewBodies();
   void convertManifold(btPersistentManifold* m, const btContactSolverInfo& info);
+  // kMovingA, kMovingB: whether body A, B moves (else it is the fixed body).
+  template <bool kMovingA, bool kMovingB>
   bool convertOwn(btPersistentManifold* m, int idA, int idB, const btContactSolverInfo& info);
   void convertBullets(btPersistentManifold* m, const btContactSolverInfo& info);
   btScalar iterate(int iteration, const btContactSolverInfo& info);
