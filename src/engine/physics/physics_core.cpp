@@ -57,7 +57,9 @@ void fetchAhead(const void* p, size_t bytes) {
   for (size_t at = 0; at < bytes; at += 64) __builtin_prefetch(c + at);
 }
 
-// A record's component and object.
+// What the walks read beside a record: the component's fields (settings,
+// shape) and the object's transform; write-back reads Bullet's pose instead
+// of the component.
 void fetchParts(const BodyRec& b) {
   fetchAhead(b.rb, sizeof(Rigidbody));
   fetchAhead(b.object, sizeof(SceneObject));
@@ -66,6 +68,12 @@ void fetchParts(const ColliderRec& c) {
   fetchAhead(c.collider, sizeof(BoxCollider));
   fetchAhead(c.object, sizeof(SceneObject));
 }
+void fetchWriteParts(const BodyRec& b) {
+  const btTransform* t = &b.body->getWorldTransform();
+  __builtin_prefetch(t);
+  __builtin_prefetch(reinterpret_cast<const char*>(t + 1) - 1);
+  fetchAhead(b.object, sizeof(SceneObject));
+}
 
 // The leading bytes of a record that the walks below read (see the records).
 constexpr size_t kBodyPollBytes = 128, kBodyWriteBytes = 320, kColliderPollBytes = 192, kColliderPairBytes = 256;
@@ -73,13 +81,13 @@ constexpr size_t kBodyPollBytes = 128, kBodyWriteBytes = 320, kColliderPollBytes
 // Calls `f` on every record in order. The walks of the step read records,
 // components and objects that lie apart on the heap, one chain of loads per
 // record: the leading `recBytes` of the records a few places ahead are
-// fetched, and what they point to (`fetchParts`) a little nearer.
-template <class R, class F>
-void walkAhead(const std::vector<std::unique_ptr<R>>& recs, size_t recBytes, F f) {
+// fetched, and what they point to (`parts`) a little nearer.
+template <class R, class P, class F>
+void walkAhead(const std::vector<std::unique_ptr<R>>& recs, size_t recBytes, P parts, F f) {
   constexpr size_t kRecsAhead = 8, kPartsAhead = 4;
   for (size_t i = 0; i < recs.size(); ++i) {
     if (i + kRecsAhead < recs.size()) fetchAhead(recs[i + kRecsAhead].get(), recBytes);
-    if (i + kPartsAhead < recs.size()) fetchParts(*recs[i + kPartsAhead]);
+    if (i + kPartsAhead < recs.size()) parts(*recs[i + kPartsAhead]);
     f(*recs[i]);
   }
 }
@@ -87,34 +95,42 @@ void walkAhead(const std::vector<std::unique_ptr<R>>& recs, size_t recBytes, F f
 // Sorts pair keys by (a, b, trigger). A step's thousand-odd keys come in
 // the order of Bullet's manifolds, which has nothing to do with theirs: a
 // comparison sort mispredicts about every other comparison. While the ids
-// fit, each key packs into one integer of 2 * idBits + 1 bits (a, b,
-// trigger) and a stable radix sort by bytes orders them.
+// fit, (a, b) packs into one integer of 2 * idBits bits and a stable radix
+// sort orders them in as few passes of at most 11 bits as cover it. One
+// step's keys with the same colliders are the same pair (a collider's
+// trigger flag holds for the step), so the trigger never decides between
+// them; should two ever differ by it alone, the check after the sort finds
+// them and a comparison sort decides.
 void sortPairs(std::vector<PairKey>& keys, std::vector<PairKey>& scratch, uint32_t idLimit) {
   const int idBits = std::bit_width(idLimit);
-  if (keys.size() < 64 || 2 * idBits + 1 > 64) {
+  if (keys.size() < 64 || 2 * idBits > 64) {
     std::sort(keys.begin(), keys.end());
     return;
   }
-  auto packed = [&](const PairKey& k) {
-    return static_cast<uint64_t>(k.a) << (idBits + 1) | static_cast<uint64_t>(k.b) << 1 | (k.trigger ? 1u : 0u);
-  };
-  constexpr int kMaxPasses = 8;
-  const int passes = (2 * idBits + 1 + 7) / 8;
+  auto packed = [&](const PairKey& k) { return static_cast<uint64_t>(k.a) << idBits | k.b; };
+  constexpr int kMaxDigitBits = 11, kMaxPasses = 6;
+  const int keyBits = 2 * idBits;
+  const int passes = (keyBits + kMaxDigitBits - 1) / kMaxDigitBits;
+  const int digitBits = (keyBits + passes - 1) / passes;
+  const uint64_t digitMask = (uint64_t{1} << digitBits) - 1;
+  const size_t buckets = size_t{1} << digitBits;
   // Every pass's counts in one walk; then each pass places the keys by its
-  // byte, in the order of the last.
-  std::array<std::array<uint32_t, 256>, kMaxPasses> start{};
+  // digit, in the order of the last.
+  std::array<std::array<uint32_t, size_t{1} << kMaxDigitBits>, kMaxPasses> start;
+  for (int pass = 0; pass < passes; ++pass) std::fill_n(start[pass].begin(), buckets, 0u);
   for (const PairKey& k : keys) {
     const uint64_t v = packed(k);
-    for (int pass = 0; pass < passes; ++pass) ++start[pass][v >> (8 * pass) & 0xff];
+    for (int pass = 0; pass < passes; ++pass) ++start[pass][v >> (digitBits * pass) & digitMask];
   }
   scratch.resize(keys.size());
   for (int pass = 0; pass < passes; ++pass) {
-    const int shift = 8 * pass;
+    const int shift = digitBits * pass;
     uint32_t sum = 0;
-    for (uint32_t& n : start[pass]) sum += std::exchange(n, sum);
-    for (const PairKey& k : keys) scratch[start[pass][packed(k) >> shift & 0xff]++] = k;
+    for (size_t d = 0; d < buckets; ++d) sum += std::exchange(start[pass][d], sum);
+    for (const PairKey& k : keys) scratch[start[pass][packed(k) >> shift & digitMask]++] = k;
     keys.swap(scratch);
   }
+  if (!std::is_sorted(keys.begin(), keys.end())) std::sort(keys.begin(), keys.end());
 }
 
 float safeMass(float m) { return m > 0 && std::isfinite(m) ? m : 1.0f; }
@@ -753,7 +769,7 @@ void PhysicsCore::syncBody(BodyRec& b) {
 }
 
 void PhysicsCore::writeBack() {
-  walkAhead(bodies, kBodyWriteBytes, [&](BodyRec& b) {
+  auto write = [&](BodyRec& b) {
     const bool move = b.movePos || b.moveRot;
     b.movePos.reset();
     b.moveRot.reset();
@@ -782,7 +798,9 @@ void PhysicsCore::writeBack() {
     b.lastPos = o.position();
     b.lastRot = given.made = o.rotation();
     b.lastBt = t;
-  });
+  };
+  walkAhead(
+      bodies, kBodyWriteBytes, [](const BodyRec& b) { fetchWriteParts(b); }, write);
 }
 
 // ---------------------------------------------------------------- colliders
@@ -1235,10 +1253,11 @@ void PhysicsCore::flush() {
 
 void PhysicsCore::sync() {
   flush();
-  walkAhead(bodies, kBodyPollBytes, [&](BodyRec& b) { applyBodySettings(b); });
+  auto parts = [](const auto& r) { fetchParts(r); };
+  walkAhead(bodies, kBodyPollBytes, parts, [&](BodyRec& b) { applyBodySettings(b); });
   flush();
-  walkAhead(bodies, kBodyPollBytes, [&](BodyRec& b) { syncBody(b); });
-  walkAhead(colliders, kColliderPollBytes, [&](ColliderRec& c) { syncCollider(c); });
+  walkAhead(bodies, kBodyPollBytes, parts, [&](BodyRec& b) { syncBody(b); });
+  walkAhead(colliders, kColliderPollBytes, parts, [&](ColliderRec& c) { syncCollider(c); });
   flush();
   for (auto& vp : vehicles) {
     VehicleRec& v = *vp;
@@ -1408,26 +1427,19 @@ void PhysicsCore::dispatch() {
   // records and skips a side nobody hears, while the scene's structure stays
   // as it is.
   stepHearers.clear();
-  auto heard = [&](ColliderRec& c, uint32_t& first, uint32_t& count) {
-    // The kept list is almost always current: look it up only when not.
-    const std::vector<Hearer>& h = c.hearers.structure == structure ? c.hearers.components : hearersOf(c);
-    first = static_cast<uint32_t>(stepHearers.size());
-    count = static_cast<uint32_t>(h.size());
-    // Mostly none (a body) or one (a zone's script): no range insert.
-    for (const Hearer& x : h) stepHearers.push_back(x);
-  };
   auto make = [&](EventKind kind, const PairKey& k, std::vector<PhysicsEvent>& out) {
-    PhysicsEvent& e = out.emplace_back();
-    e.kind = kind;
-    e.a = k.ra->ref;
-    e.b = k.rb->ref;
-    e.aBody = k.ra->bodyObject;
-    e.bBody = k.rb->bodyObject;
-    e.heardAt = structure;
-    e.aCollider = k.ra->collider;
-    e.bCollider = k.rb->collider;
-    heard(*k.ra, e.aFirst, e.aCount);
-    heard(*k.rb, e.bFirst, e.bCount);
+    ColliderRec& ra = *k.ra;
+    ColliderRec& rb = *k.rb;
+    // The kept lists are almost always current: looked up only when not.
+    const std::vector<Hearer>& ha = ra.hearers.structure == structure ? ra.hearers.components : hearersOf(ra);
+    const std::vector<Hearer>& hb = rb.hearers.structure == structure ? rb.hearers.components : hearersOf(rb);
+    const auto first = static_cast<uint32_t>(stepHearers.size());
+    const auto aCount = static_cast<uint32_t>(ha.size()), bCount = static_cast<uint32_t>(hb.size());
+    // Mostly none (a body) or one (a zone's script): no range insert.
+    for (const Hearer& x : ha) stepHearers.push_back(x);
+    for (const Hearer& x : hb) stepHearers.push_back(x);
+    out.push_back({kind, ra.ref, rb.ref, ra.bodyObject, rb.bodyObject, structure, ra.collider, rb.collider, first,
+                   aCount, first + aCount, bCount});
   };
   // The records of the pairs a little ahead of the walk are fetched.
   constexpr size_t kPairsAhead = 8;
