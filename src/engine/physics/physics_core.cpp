@@ -341,21 +341,42 @@ void DynamicsWorld::updateAabbs() {
 
 void DynamicsWorld::updateCompoundAabb(btCollisionObject& o, const btCompoundShape& c) {
   // btCompoundShape::getAabb, its parts that depend on the basis alone made
-  // once for both poses when they share it.
-  btVector3 localHalfExtents = btScalar(0.5) * (c.*CompoundBox::localMax - c.*CompoundBox::localMin);
-  btVector3 localCenter = btScalar(0.5) * (c.*CompoundBox::localMax + c.*CompoundBox::localMin);
-  if (!c.getNumChildShapes()) {
-    localHalfExtents.setValue(0, 0, 0);
-    localCenter.setValue(0, 0, 0);
-  }
-  const btScalar margin = c.btCompoundShape::getMargin();
-  localHalfExtents += btVector3(margin, margin, margin);
+  // once for both poses when they share it, and kept for the next step.
   const btTransform& t = o.getWorldTransform();
   const btMatrix3x3& basis = t.getBasis();
-  // trans(localCenter) is localCenter.dot3(rows) + origin.
-  btVector3 turned = localCenter.dot3(basis[0], basis[1], basis[2]);
-  btMatrix3x3 absB = basis.absolute();
-  btVector3 extent = localHalfExtents.dot3(absB[0], absB[1], absB[2]);
+  const btVector3& localMin = c.*CompoundBox::localMin;
+  const btVector3& localMax = c.*CompoundBox::localMax;
+  const btScalar margin = c.btCompoundShape::getMargin();
+  const size_t index = static_cast<size_t>(o.getWorldArrayIndex());
+  if (index >= bounds_.size()) bounds_.resize(static_cast<size_t>(m_collisionObjects.size()));
+  CompoundBounds& kept = bounds_[index];
+  // An empty compound's box is Bullet's special case: not kept.
+  if (!kept.valid || !c.getNumChildShapes() || !sameBits(kept.basis, basis) || !sameBits(kept.localMin, localMin) ||
+      !sameBits(kept.localMax, localMax) || !sameBits(kept.margin, margin)) {
+    btVector3 localHalfExtents = btScalar(0.5) * (localMax - localMin);
+    btVector3 localCenter = btScalar(0.5) * (localMax + localMin);
+    if (!c.getNumChildShapes()) {
+      localHalfExtents.setValue(0, 0, 0);
+      localCenter.setValue(0, 0, 0);
+    }
+    localHalfExtents += btVector3(margin, margin, margin);
+    kept.basis = basis;
+    kept.localMin = localMin;
+    kept.localMax = localMax;
+    kept.margin = margin;
+    kept.localHalfExtents = localHalfExtents;
+    kept.localCenter = localCenter;
+    // trans(localCenter) is localCenter.dot3(rows) + origin.
+    kept.turned = localCenter.dot3(basis[0], basis[1], basis[2]);
+    const btMatrix3x3 absB = basis.absolute();
+    kept.extent = localHalfExtents.dot3(absB[0], absB[1], absB[2]);
+    kept.valid = c.getNumChildShapes() != 0;
+  }
+  const btVector3& localHalfExtents = kept.localHalfExtents;
+  const btVector3& localCenter = kept.localCenter;
+  btVector3 turned = kept.turned;
+  btVector3 extent = kept.extent;
+  btMatrix3x3 absB;
   btVector3 center = turned + t.getOrigin();
   btVector3 minAabb = center - extent;
   btVector3 maxAabb = center + extent;

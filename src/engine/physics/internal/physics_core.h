@@ -249,6 +249,18 @@ class DynamicsWorld : public btDiscreteDynamicsWorld {
   static void proceed(btRigidBody& b, BodyRec& rec, const btTransform& to);
   // updateSingleAabb for an object whose shape is a compound.
   void updateCompoundAabb(btCollisionObject& o, const btCompoundShape& c);
+  // What btCompoundShape::getAabb makes of a basis and a compound's local
+  // box and margin before the origin comes in, as last made for the object
+  // at each index of the world (a pure function of the key: an entry left by
+  // another object is right or missed).
+  struct CompoundBounds {
+    bool valid = false;
+    btMatrix3x3 basis;
+    btVector3 localMin, localMax;
+    btScalar margin = 0;
+    btVector3 localHalfExtents, localCenter, turned, extent;
+  };
+  std::vector<CompoundBounds> bounds_;
   bool reuseTurns_ = true;  // off if a result ever differed from Bullet's
   islands::IslandPass islands_;
   islands::SolverCallback solverIslands_;
