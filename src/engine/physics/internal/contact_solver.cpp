@@ -129,6 +129,8 @@ bool sameNormal(const btVector3& a, const btVector3& b) {
   return true;
 }
 
+bool sameScalar(btScalar a, btScalar b) { return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b); }
+
 bool finiteAxes(const btVector3& v) { return std::isfinite(v.x()) && std::isfinite(v.y()) && std::isfinite(v.z()); }
 
 }  // namespace
@@ -175,7 +177,10 @@ inline btScalar ContactSolver::solveRow(btSolverBody* bodies, Row& c) {
   return deltaImpulse * c.residualScale;
 }
 
-void ContactSolver::Rows::grow() { rows.emplace_back(); }
+void ContactSolver::Rows::grow() {
+  rows.resize(std::max<size_t>(16, rows.size() * 2));
+  capacity = static_cast<int>(rows.size());
+}
 
 bool ContactSolver::ownGroup(btPersistentManifold** manifolds, int numManifolds, int numConstraints,
                              const btContactSolverInfo& info) const {
@@ -214,7 +219,18 @@ btScalar ContactSolver::solveGroup(btCollisionObject** bodies, int numBodies, bt
     m_tmpSolverNonContactConstraintPool.resizeNoInitialize(0);
     contacts_.size = 0;
     frictions_.size = 0;
-    for (int i = 0; i < numManifolds; ++i) convertManifold(manifolds[i], info);
+    invTimeStep_ = btScalar(1) / info.m_timeStep;
+    defaultCfm_ = info.m_globalCfm * invTimeStep_;
+    for (int i = 0; i < numManifolds; ++i) {
+      // The manifolds were last touched by the narrow phase: the next ones'
+      // first point and bodies are fetched while this one is converted.
+      if (i + 2 < numManifolds) {
+        const btPersistentManifold* next = manifolds[i + 2];
+        for (int line = 0; line < 256; line += 64) __builtin_prefetch(reinterpret_cast<const char*>(next) + line);
+        __builtin_prefetch(&next->m_companionIdA);
+      }
+      convertManifold(manifolds[i], info);
+    }
   }
 
   // Bullet's rows among ours count their split-impulse rows as they go.
@@ -404,20 +420,34 @@ bool ContactSolver::convertOwn(btPersistentManifold* manifold, int idA, int idB,
   const btVector3& originA = colObj0->getWorldTransform().getOrigin();
   const btVector3& originB = colObj1->getWorldTransform().getOrigin();
   const btScalar relaxation = info.m_sor;
-  const btScalar invTimeStep = btScalar(1) / info.m_timeStep;
+  const btScalar invTimeStep = invTimeStep_;
   // The angular terms of the denominators are zero (see the top): what is
   // left of Bullet's denom0 and denom1.
   const btScalar denom0 = kMovingA ? rb0->getInvMass() : 0.f;
   const btScalar denom1 = kMovingB ? rb1->getInvMass() : 0.f;
   // A fixed side is left out on d - (+0 · j) = d: j finite and positive.
   auto usable = [](btScalar j) { return j > 0 && j < SIMD_INFINITY; };
-  auto jacobianOf = [&](btScalar cfm) { return relaxation / (denom0 + denom1 + cfm); };
-  const btScalar defaultCfm = info.m_globalCfm * invTimeStep;
-  const btScalar jacFriction = relaxation / (denom0 + denom1);
-  const btScalar jacContact = jacobianOf(defaultCfm);
+  const btScalar denoms = denom0 + denom1;
+  auto jacobianOf = [&](btScalar cfm) { return relaxation / (denoms + cfm); };
+  const btScalar defaultCfm = defaultCfm_;
+  // Bodies of one mass on the floor share their jacobians: the last ones are
+  // kept with what they were made of (the same bits give the same bits).
+  Jacobians& jac = jacobians_;
+  if (!(jac.valid && sameScalar(jac.denoms, denoms) && sameScalar(jac.relaxation, relaxation) &&
+        sameScalar(jac.cfm, defaultCfm))) {
+    jac.denoms = denoms;
+    jac.relaxation = relaxation;
+    jac.cfm = defaultCfm;
+    jac.friction = relaxation / denoms;
+    jac.contact = jacobianOf(defaultCfm);
+    // The residuals' 1. / jacDiagABInv.
+    jac.frictionScale = 1. / jac.friction;
+    jac.contactScale = 1. / jac.contact;
+    jac.valid = true;
+  }
+  const btScalar jacFriction = jac.friction, jacContact = jac.contact;
   if (!usable(jacFriction) || !usable(jacContact)) return false;
-  // The residuals' 1. / jacDiagABInv.
-  const double frictionScale = 1. / jacFriction, contactScale = 1. / jacContact;
+  const double frictionScale = jac.frictionScale, contactScale = jac.contactScale;
   constexpr int kOwnCfm =
       BT_CONTACT_FLAG_HAS_CONTACT_CFM | BT_CONTACT_FLAG_HAS_CONTACT_ERP | BT_CONTACT_FLAG_CONTACT_STIFFNESS_DAMPING;
   // setupContactConstraint's constraint force mixing and error reduction.

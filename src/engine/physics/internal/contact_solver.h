@@ -60,9 +60,9 @@ class ContactSolver : public btSequentialImpulseConstraintSolver {
   // Rows kept between steps: a step writes the ones it uses.
   struct Rows {
     std::vector<Row> rows;
-    int size = 0;
-    Row& add() {
-      if (size == static_cast<int>(rows.size())) grow();
+    int size = 0, capacity = 0;
+    [[gnu::always_inline]] Row& add() {
+      if (size == capacity) grow();
       return rows[size++];
     }
     void grow();
@@ -99,6 +99,14 @@ class ContactSolver : public btSequentialImpulseConstraintSolver {
   // btPlaneSpace1 of the last normal it was asked for (a floor's is the same every time).
   btVector3 planeNormal_{0, 0, 0}, planeP_{0, 0, 0}, planeQ_{0, 0, 0};
   bool planeValid_ = false;
+  // Per group: Bullet's 1 / timeStep and the contacts' constraint force mixing.
+  btScalar invTimeStep_ = 0, defaultCfm_ = 0;
+  // The jacobians (and residual scales) of the last manifold's bodies.
+  struct Jacobians {
+    bool valid = false;
+    btScalar denoms = 0, relaxation = 0, cfm = 0, friction = 0, contact = 0;
+    double frictionScale = 0, contactScale = 0;
+  } jacobians_;
   Counts counts_;
 };
 
