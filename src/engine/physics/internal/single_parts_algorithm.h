@@ -77,6 +77,10 @@ class SinglePartsAlgorithm : public btActivatingCollisionAlgorithm {
   };
 
  private:
+  // The tests once the bodies' boxes meet (kept apart from the quick
+  // rejection above it, which most pairs take).
+  void meet(const btCollisionObjectWrapper* body0, const btCollisionObjectWrapper* body1, const btDispatcherInfo& info,
+            btManifoldResult* out, const btCompoundShape* c0, const btCompoundShape* c1);
   void dropPart() {
     capsule_box::freeAlgorithm(m_dispatcher, part_);
     part_ = nullptr;
@@ -120,7 +124,6 @@ inline void single_parts::SinglePartsAlgorithm::processCollision(const btCollisi
     manifolds_.resize(0);
   }
   const btScalar threshold = out->m_closestPointDistanceThreshold;
-  const btVector3 thresholdVec(threshold, threshold, threshold);
   // The bodies' broadphase boxes hold their parts' boxes (and more: the
   // contact threshold, the step's motion). When they are apart by more than
   // any rounding, so are the parts' boxes: no test below could pass.
@@ -134,6 +137,16 @@ inline void single_parts::SinglePartsAlgorithm::processCollision(const btCollisi
       return;
     }
   }
+  meet(body0, body1, info, out, c0, c1);
+}
+
+[[gnu::noinline]] inline void single_parts::SinglePartsAlgorithm::meet(const btCollisionObjectWrapper* body0,
+                                                                       const btCollisionObjectWrapper* body1,
+                                                                       const btDispatcherInfo& info,
+                                                                       btManifoldResult* out, const btCompoundShape* c0,
+                                                                       const btCompoundShape* c1) {
+  const btScalar threshold = out->m_closestPointDistanceThreshold;
+  const btVector3 thresholdVec(threshold, threshold, threshold);
   const btCollisionShape* shape0 = c0->getChildShape(0);
   const btCollisionShape* shape1 = c1->getChildShape(0);
   // The parts' world poses, made only when a test needs them.
