@@ -101,9 +101,13 @@ void walkAhead(const std::vector<std::unique_ptr<R>>& recs, size_t recBytes, P p
 // trigger flag holds for the step), so the trigger never decides between
 // them; should two ever differ by it alone, the check after the sort finds
 // them and a comparison sort decides.
+// Below this many keys a comparison sort is cheaper than the radix sort's
+// buckets (the fight's few dozen pairs).
+constexpr size_t kRadixFrom = 256;
+
 void sortPairs(std::vector<PairKey>& keys, std::vector<PairKey>& scratch, uint32_t idLimit) {
   const int idBits = std::bit_width(idLimit);
-  if (keys.size() < 64 || 2 * idBits > 64) {
+  if (keys.size() < kRadixFrom || 2 * idBits > 64) {
     std::sort(keys.begin(), keys.end());
     return;
   }
