@@ -699,7 +699,7 @@ void ContactSolver::splitIterations(const btContactSolverInfo& info) {
   BT_PROFILE("solveGroupCacheFriendlySplitImpulseIterations");
   for (int iteration = 0; iteration < info.m_numIterations; iteration++) {
     btScalar leastSquaresResidual = 0.f;
-    btSolverBody* bodies = &m_tmpSolverBodyPool[0];
+    btSolverBody* bodies = m_tmpSolverBodyPool.size() ? &m_tmpSolverBodyPool[0] : nullptr;
     for (Row& c : contacts_) {
       btScalar residual;
       if (c.bullet >= 0) {
@@ -722,7 +722,7 @@ btScalar ContactSolver::iterate(int iteration, const btContactSolverInfo& info) 
   BT_PROFILE("solveSingleIteration");
   btScalar leastSquaresResidual = 0.f;
   if (iteration < info.m_numIterations) {
-    btSolverBody* bodies = &m_tmpSolverBodyPool[0];
+    btSolverBody* bodies = m_tmpSolverBodyPool.size() ? &m_tmpSolverBodyPool[0] : nullptr;
     for (Row& c : contacts_) {
       btScalar residual;
       if (c.bullet >= 0) {
