@@ -52,6 +52,15 @@ void BM_Fight(benchmark::State& state) {
   const int enemies = static_cast<int>(state.range(0));
   game::registerModules();
   double hits = 0, fallen = 0;
+  const auto audio = eng::resources().getTemplate("AudioPlayer");
+  const auto fighter = eng::resources().getTemplate("Fighting/Fighters/DefaultFighter");
+  const auto enemy = eng::resources().getTemplate("Fighting/Enemies/Thug");
+  if (!audio || !fighter || !enemy) {
+    state.SkipWithError(
+        "the fight's templates (AudioPlayer, Fighting/Fighters/DefaultFighter, Fighting/Enemies/Thug) "
+        "were not found: is the build's data folder there?");
+    return;
+  }
   for (auto _ : state) {
     state.PauseTiming();
     auto e = std::make_unique<eng::Engine>();
@@ -64,12 +73,10 @@ void BM_Fight(benchmark::State& state) {
     floor.addComponent<eng::BoxCollider>().size = {400, 1, 20};
     e->createObject("Arena").addComponent<brawler::ArenaBounds>();
     e->createObject("InputManager").addComponent<brawler::InputManager>();
-    e->spawn(*eng::resources().getTemplate("AudioPlayer"), {}, eng::Quat::identity());
-    eng::SceneObject* p =
-        e->spawn(*eng::resources().getTemplate("Fighting/Fighters/DefaultFighter"), {}, eng::Quat::identity());
+    e->spawn(*audio, {}, eng::Quat::identity());
+    eng::SceneObject* p = e->spawn(*fighter, {}, eng::Quat::identity());
     auto* h = p->getComponent<brawler::Health>();
     h->maxHealth = h->currentHealth = kPlayerHealth;  // the fight lasts the whole minute
-    auto enemy = eng::resources().getTemplate("Fighting/Enemies/Thug");
     for (int i = 0; i < enemies; ++i) {
       const float side = i % 2 ? 1.f : -1.f;
       eng::SceneObject* o =

@@ -128,8 +128,6 @@ TEST_F(BrawlerServicesTest, SoundsPlayByNameScaledBySettingsAndPlaysAtAPositionR
   EXPECT_FLOAT_EQ(src->volume(), settings->MusicVolume);
 }
 
-}  // namespace
-
 TEST_F(BrawlerServicesTest, AHandlerAddedDuringARaiseWaitsAndOneRemovedDuringItIsNotCalled) {
   auto& a = e.createObject("A").addComponent<Listener>();
   auto& b = e.createObject("B").addComponent<Listener>();
@@ -161,3 +159,5 @@ TEST_F(BrawlerServicesTest, AHandlerAddedDuringARaiseWaitsAndOneRemovedDuringItI
   EXPECT_EQ(heard, "a1c1c2d2A2d3A3");
   EXPECT_EQ(list.size(), 2u);
 }
+
+}  // namespace
