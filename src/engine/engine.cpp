@@ -112,6 +112,20 @@ void Engine::requireIdle(const char* operation) const {
 
 // ---------------------------------------------------------------- frame loop
 
+namespace {
+
+// The frame's hottest loops, each at the start of a cache line of its own:
+// left where the surrounding code happens to put them, a loop that straddles
+// two lines costs about a cycle a component (each turn's fetch spans both).
+[[gnu::noinline, gnu::aligned(64)]] void tickEach(const std::vector<Component*>& items) {
+  for (Component* c : items) c->tick();
+}
+[[gnu::noinline, gnu::aligned(64)]] void lateTickEach(const std::vector<Component*>& items) {
+  for (Component* c : items) c->lateTick();
+}
+
+}  // namespace
+
 void Engine::frame() {
   requireIdle("frame()");
   time_.frame_++;
@@ -135,14 +149,14 @@ void Engine::frame() {
   }
   {
     PhaseScope p(*this, FramePhase::Tick);
-    for (Component* c : tickList_.items) c->tick();
+    tickEach(tickList_.items);
     for (auto& s : services_) s.service->afterTick();
   }
   runCalls();  // 4
   runRoutines();
   {
     PhaseScope p(*this, FramePhase::LateTick);  // 5
-    for (Component* c : lateList_.items) c->lateTick();
+    lateTickEach(lateList_.items);
   }
   {
     PhaseScope p(*this, FramePhase::Render);  // 6
