@@ -117,6 +117,29 @@ bool fixedOrUnturning(const btCollisionObject* o) {
 
 const btVector3 kZero(0, 0, 0);
 
+// What a row holds of its moving sides: Bullet's normal of the side, that
+// times the body's inverse mass, and the angular term (a signed zero). With
+// one moving side it is side 1, whichever of Bullet's two it is.
+template <bool kMovingA, bool kMovingB, class R>
+[[gnu::always_inline]] inline void setSides(R& r, const btVector3& normal1, const btVector3& normal2,
+                                            const btVector3& relposCross1, const btVector3& relposCross2,
+                                            const btSolverBody& bodyA, const btSolverBody& bodyB) {
+  if constexpr (kMovingA) {
+    r.n1 = normal1;
+    r.lin1 = normal1 * bodyA.internalGetInvMass();
+    r.z1 = relposCross1.dot(kZero);
+    if constexpr (kMovingB) {
+      r.n2 = normal2;
+      r.lin2 = normal2 * bodyB.internalGetInvMass();
+      r.z2 = relposCross2.dot(kZero);
+    }
+  } else {
+    r.n1 = normal2;
+    r.lin1 = normal2 * bodyB.internalGetInvMass();
+    r.z1 = relposCross2.dot(kZero);
+  }
+}
+
 // getOrInitSolverBody's test for an object Bullet's one fixed body stands for.
 bool fixedObject(const btCollisionObject& o) {
   const btRigidBody* rb = btRigidBody::upcast(&o);
@@ -545,20 +568,8 @@ bool ContactSolver::convertOwn(btPersistentManifold* manifold, int idA, int idB,
         if constexpr (kMovingB)
           bodyB.internalGetDeltaLinearVelocity() +=
               -contactNormal2 * bodyB.internalGetInvMass() * -(btScalar)c.appliedImpulse * bodyB.m_linearFactor;
-        if constexpr (kMovingA) {
-          c.n1 = contactNormal1;
-          c.lin1 = contactNormal1 * bodyA.internalGetInvMass();
-          c.z1 = relpos1CrossNormal.dot(kZero);
-          if constexpr (kMovingB) {
-            c.n2 = contactNormal2;
-            c.lin2 = contactNormal2 * bodyB.internalGetInvMass();
-            c.z2 = relpos2CrossNormal.dot(kZero);
-          }
-        } else {
-          c.n1 = contactNormal2;
-          c.lin1 = contactNormal2 * bodyB.internalGetInvMass();
-          c.z1 = relpos2CrossNormal.dot(kZero);
-        }
+        setSides<kMovingA, kMovingB>(c, contactNormal1, contactNormal2, relpos1CrossNormal, relpos2CrossNormal, bodyA,
+                                     bodyB);
       }
       c.friction = cp.m_combinedFriction;
       c.appliedPushImpulse = 0.f;
@@ -653,20 +664,8 @@ bool ContactSolver::convertOwn(btPersistentManifold* manifold, int idA, int idB,
         contactNormal2 = -normalAxis;
         relpos2CrossNormal = rel_pos2.cross(contactNormal2);
       }
-      if constexpr (kMovingA) {
-        f.n1 = contactNormal1;
-        f.lin1 = contactNormal1 * bodyA.internalGetInvMass();
-        f.z1 = relpos1CrossNormal.dot(kZero);
-        if constexpr (kMovingB) {
-          f.n2 = contactNormal2;
-          f.lin2 = contactNormal2 * bodyB.internalGetInvMass();
-          f.z2 = relpos2CrossNormal.dot(kZero);
-        }
-      } else {
-        f.n1 = contactNormal2;
-        f.lin1 = contactNormal2 * bodyB.internalGetInvMass();
-        f.z1 = relpos2CrossNormal.dot(kZero);
-      }
+      setSides<kMovingA, kMovingB>(f, contactNormal1, contactNormal2, relpos1CrossNormal, relpos2CrossNormal, bodyA,
+                                   bodyB);
 
       btScalar rel_vel;
       btScalar vel1Dotn =
