@@ -101,7 +101,8 @@ constexpr btScalar kSpeedBound = 1e12f;
 // The three axes' magnitudes within the bound (false for NaN too); no
 // branches, for the many checks made together.
 inline bool within(const btVector3& v, btScalar bound) {
-  return (std::fabs(v.x()) <= bound) & (std::fabs(v.y()) <= bound) & (std::fabs(v.z()) <= bound);
+  const int x = std::fabs(v.x()) <= bound, y = std::fabs(v.y()) <= bound, z = std::fabs(v.z()) <= bound;
+  return (x & y & z) != 0;
 }
 
 bool zeroAxes(const btVector3& v) { return v.x() == 0 && v.y() == 0 && v.z() == 0; }
