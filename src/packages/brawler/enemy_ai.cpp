@@ -13,11 +13,6 @@
 
 namespace brawler {
 
-// Tells each enemy where the crowd's snapshot holds it.
-struct CrowdPlaces {
-  static void place(EnemyAI& ai, size_t spot) { ai.crowdSpot_ = spot; }
-};
-
 namespace {
 // How far apart on z an enemy may stand and still attack.
 constexpr float kLineTolerance = 0.4f;
@@ -50,55 +45,78 @@ Crowd::~Crowd() {
   if (currentCrowd == this) currentCrowd = nullptr;
 }
 
+// A footprint other than a capsule's: built from the collider's shape.
+[[gnu::noinline]] float shapeFootprint(const eng::Collider& c, eng::Vec3 s, float k) {
+  const eng::ColliderShape sh = c.shape();
+  if (sh.kind != eng::ColliderShape::Kind::Box) return sh.radius * k;
+  return std::max(std::fabs(sh.size.x * s.x), std::fabs(sh.size.z * s.z)) * 0.5f;
+}
+
 // The unit's reach on the ground: its collider's radius (boxes: the larger
 // half side), 0 without one.
-float footprint(const eng::SceneObject& o, const eng::Collider* c) {
+inline float footprint(const eng::SceneObject& o, const eng::Collider* c) {
   if (!c || !c->isEnabled()) return 0;
   const eng::Vec3 s = o.lossyScale();
   const float k = std::max(std::fabs(s.x), std::fabs(s.z));
   // Units carry capsules and every crowd reads them each frame: the radius
   // is read in place instead of building the whole shape.
   if (typeid(*c) == typeid(eng::CapsuleCollider)) return static_cast<const eng::CapsuleCollider*>(c)->radius * k;
-  const eng::ColliderShape sh = c->shape();
-  if (sh.kind != eng::ColliderShape::Kind::Box) return sh.radius * k;
-  return std::max(std::fabs(sh.size.x * s.x), std::fabs(sh.size.z * s.z)) * 0.5f;
+  return shapeFootprint(*c, s, k);
 }
+}  // namespace
 
-Crowd& crowd() {
-  if (!currentCrowd) {
-    eng::Engine& e = eng::engine();
-    currentCrowd = e.service<Crowd>();
-    if (!currentCrowd) currentCrowd = &e.addService(std::make_unique<Crowd>());
+// What the crowd's snapshot reads of each enemy and tells it back.
+struct CrowdPlaces {
+  static void place(EnemyAI& ai, size_t spot) { ai.crowdSpot_ = spot; }
+  // Where the enemy stands in the crowd this frame; false for the dead and
+  // the downed, who hold no one back (a walker pushes past a body on the
+  // ground). Its parts are read once.
+  static bool spotOf(EnemyAI& ai, uint64_t frame, Spot& out) {
+    const EnemyAI::Parts& p = ai.parts();
+    if (!p.health || p.health->isDead) return false;
+    const UNITSTATE st = p.state ? p.state->currentState : UNITSTATE::IDLE;
+    if (st == UNITSTATE::KNOCKDOWN || st == UNITSTATE::KNOCKDOWNGROUNDED || st == UNITSTATE::STANDUP) return false;
+    const eng::SceneObject& o = ai.object();
+    if (ai.footprintFrame_ != frame) {
+      ai.footprintFrame_ = frame;
+      const eng::Collider* c = p.collider;
+      if (!c) c = o.getComponent<eng::Collider>();
+      ai.footprintThen_ = footprint(o, c);
+    }
+    const eng::Vec3 at = o.position();
+    out = {at.x, at.z, ai.footprintThen_, &ai};
+    return true;
   }
-  Crowd& c = *currentCrowd;
-  const uint64_t frame = eng::gameTime().frameCount();
-  if (c.frame == frame) return c;
+};
+
+namespace {
+// Takes the frame's snapshot (see Crowd).
+[[gnu::noinline]] void takeCrowdSnapshot(Crowd& c, uint64_t frame) {
   c.frame = frame;
-  c.spots.clear();
-  c.leftOut.clear();
-  c.widest = 0;
   Instances& in = instances();
   if (const uint64_t stamp = in.foundStamp<EnemyAI>(); c.foundStamp != stamp) {
     c.foundStamp = stamp;
     in.found(c.order);
   }
+  // Written in place: the spots and the ones left out together are the
+  // enemies found.
+  c.spots.resize(c.order.size());
+  c.leftOut.resize(c.order.size());
+  Spot* const spots = c.spots.data();
+  size_t n = 0, out = 0;
+  float widest = 0;
   for (EnemyAI* ai : c.order) {
-    // The dead hold no one back, nor do the downed: a walker pushes past
-    // a body on the ground.
-    const UNITSTATE st = ai->state();
-    if (ai->isDead() || st == UNITSTATE::KNOCKDOWN || st == UNITSTATE::KNOCKDOWNGROUNDED || st == UNITSTATE::STANDUP) {
-      c.leftOut.push_back(ai);
+    if (!CrowdPlaces::spotOf(*ai, frame, spots[n])) {
+      c.leftOut[out++] = ai;
       continue;
     }
-    const eng::Vec3 p = ai->object().position();
-    const float r = ai->footprintIn(frame);
-    c.spots.push_back({p.x, p.z, r, ai});
-    c.widest = std::max(c.widest, r);
+    widest = std::max(widest, spots[n].r);
+    ++n;
   }
+  c.spots.resize(n);
+  c.widest = widest;
   // Insertion sort: linear on the nearly sorted list. Which of equal x comes
   // first does not matter (a walk asks only whether any ally holds it back).
-  Spot* const spots = c.spots.data();
-  const size_t n = c.spots.size();
   for (size_t i = 1; i < n; ++i) {
     if (!(spots[i].x < spots[i - 1].x)) continue;
     const Spot s = spots[i];
@@ -106,12 +124,24 @@ Crowd& crowd() {
     for (; j > 0 && s.x < spots[j - 1].x; --j) spots[j] = spots[j - 1];
     spots[j] = s;
   }
-  c.order.clear();
+  EnemyAI** const order = c.order.data();
   for (size_t i = 0; i < n; ++i) {
     CrowdPlaces::place(*spots[i].ai, i);
-    c.order.push_back(spots[i].ai);
+    order[i] = spots[i].ai;
   }
-  c.order.insert(c.order.end(), c.leftOut.begin(), c.leftOut.end());
+  std::copy_n(c.leftOut.data(), out, order + n);
+}
+
+Crowd& crowd() {
+  if (!currentCrowd) [[unlikely]] {
+    eng::Engine& e = eng::engine();
+    currentCrowd = e.service<Crowd>();
+    if (!currentCrowd) currentCrowd = &e.addService(std::make_unique<Crowd>());
+  }
+  Crowd& c = *currentCrowd;
+  const uint64_t frame = eng::gameTime().frameCount();
+  if (c.frame != frame) [[unlikely]]
+    takeCrowdSnapshot(c, frame);
   return c;
 }
 }  // namespace
@@ -178,25 +208,41 @@ bool EnemyAI::allyInTheWay(eng::Vec3 me, eng::Vec3 them, float dirX, float dirZ,
   const float from = me.x - reach, to = me.x + reach;
   const Spot* const begin = c.spots.data();
   const Spot* const end = begin + c.spots.size();
+  // A queue stands still for many frames: the ally that held the walk back
+  // last time most often still does, so it is asked first (when it is in
+  // this frame's crowd, within reach on x and not the walker itself, the
+  // answer is the scan's).
+  const uint64_t version = eng::engine().structureVersion();
+  if (heldBy_ && heldByVersion_ == version) {
+    const size_t k = heldBy_->crowdSpot_;
+    if (k < c.spots.size() && begin[k].ai == heldBy_ && heldBy_ != this && begin[k].x >= from && begin[k].x <= to &&
+        holdsBack(begin[k]))
+      return true;
+  }
+  auto held = [&](const Spot& s) {
+    heldBy_ = s.ai;
+    heldByVersion_ = version;
+    return true;
+  };
   if (crowdSpot_ < c.spots.size() && begin[crowdSpot_].ai == this && begin[crowdSpot_].x == me.x) {
     // It stands where the crowd saw it: its neighbours lie on either side.
     // The side it walks to comes first, where one in its way stands.
     const Spot* const own = begin + crowdSpot_;
     auto below = [&] {
       for (const Spot* s = own; s != begin && (s - 1)->x >= from;)
-        if (holdsBack(*--s)) return true;
+        if (holdsBack(*--s)) return held(*s);
       return false;
     };
     auto above = [&] {
       for (const Spot* s = own + 1; s != end && s->x <= to; ++s)
-        if (holdsBack(*s)) return true;
+        if (holdsBack(*s)) return held(*s);
       return false;
     };
     return dirX < 0 ? below() || above() : above() || below();
   }
   const Spot* s = std::lower_bound(begin, end, from, [](const Spot& a, float x) { return a.x < x; });
   for (; s != end && s->x <= to; ++s)
-    if (s->ai != this && holdsBack(*s)) return true;
+    if (s->ai != this && holdsBack(*s)) return held(*s);
   return false;
 }
 
@@ -332,13 +378,17 @@ void EnemyAI::tick() {
   const UNITSTATE s = state();
   if (s != UNITSTATE::IDLE && s != UNITSTATE::WALK && s != UNITSTATE::LAND) return;
   const GameRules& rules = gameRules();
-  if (rules.decide && rules.decide(*this)) return;
-  // The game's rule may have dropped the target: without one the step only
-  // stands a STANDSTILL unit.
-  if (eng::SceneObject* now = target.get())
-    decide(*now);
-  else if (tactic == ENEMYTACTIC::STANDSTILL)
-    Idle();
+  if (rules.decide) {
+    if (rules.decide(*this)) return;
+    // The game's rule may have dropped the target: without one the step
+    // only stands a STANDSTILL unit.
+    t = target.get();
+    if (!t) {
+      if (tactic == ENEMYTACTIC::STANDSTILL) Idle();
+      return;
+    }
+  }
+  decide(*t);
 }
 
 }  // namespace brawler

@@ -97,6 +97,10 @@ class EnemyAI : public UnitCombat {
   bool allyInTheWay(eng::Vec3 me, eng::Vec3 them, float dirX, float dirZ, float toGoal) const;
   // Its place in the crowd's snapshot of the frame (checked before use).
   size_t crowdSpot_ = SIZE_MAX;
+  // The ally that held its last walk back, good while the engine's
+  // structure version it was seen at holds (nothing freed since).
+  mutable const EnemyAI* heldBy_ = nullptr;
+  mutable uint64_t heldByVersion_ = 0;
   mutable uint64_t footprintFrame_ = UINT64_MAX;
   mutable float footprintThen_ = 0;
   double lastAttack_ = -1e9;

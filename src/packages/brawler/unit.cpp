@@ -14,14 +14,16 @@ namespace brawler {
 
 void ArenaBounds::created() { instances().add(*this); }
 
-ArenaBounds* arenaBounds() { return instances().first<ArenaBounds>(); }
-
 float facingX(const eng::SceneObject& o) { return o.forward().x < 0 ? -1.f : 1.f; }
+
+namespace {
+// Set up once at load: units face a side every frame.
+const eng::Quat kFaceLeft = eng::Quat::euler(0, 90.f, 0), kFaceRight = eng::Quat::euler(0, -90.f, 0);
+}  // namespace
 
 void faceX(eng::SceneObject& o, float dirX) {
   if (dirX == 0) return;
-  static const eng::Quat faceLeft = eng::Quat::euler(0, 90.f, 0), faceRight = eng::Quat::euler(0, -90.f, 0);
-  const eng::Quat& q = dirX > 0 ? faceLeft : faceRight;
+  const eng::Quat& q = dirX > 0 ? kFaceLeft : kFaceRight;
   // Units face a side every frame: a rotation already there (to the last
   // bits the physics writes back) is not set again, which would make the
   // physics take the body's pose afresh at every step.

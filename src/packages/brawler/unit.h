@@ -18,6 +18,7 @@
 #include "engine/scene/component.h"
 #include "engine/time/routine.h"
 #include "packages/brawler/health.h"
+#include "packages/brawler/instances.h"
 #include "packages/brawler/types.h"
 #include "packages/brawler/unit_state.h"
 
@@ -46,8 +47,8 @@ class ArenaBounds : public eng::ScriptComponent {
         .field("maxZ", &ArenaBounds::maxZ);
   }
 };
-// The active arena bounds of the loaded scenes, if any.
-ArenaBounds* arenaBounds();
+// The active arena bounds of the loaded scenes, if any (every walk asks).
+inline ArenaBounds* arenaBounds() { return instances().first<ArenaBounds>(); }
 
 // +1 when the object faces world +x, -1 when it faces -x.
 float facingX(const eng::SceneObject& o);

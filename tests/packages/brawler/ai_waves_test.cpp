@@ -179,6 +179,35 @@ TEST_F(BrawlerTest, ACrowdQueuesBehindTheOneInFrontAndWalksOnPastTheDowned) {
   EXPECT_EQ(st(back), UNITSTATE::WALK) << "a downed ally holds no one back";
 }
 
+// A walker held back asks the ally that held it last time first: once that
+// one has stepped aside, or is gone from the scene, the walk goes on.
+TEST_F(BrawlerTest, AQueueMovesOnWhenTheOneInFrontStepsAsideOrIsRemoved) {
+  PlayerCombat& p = player();
+  p.object().getComponent<Health>()->currentHealth = 100000;
+  for (const bool removed : {false, true}) {
+    SCOPED_TRACE(removed ? "removed" : "stepped aside");
+    EnemyAI& front = thug({-3, 0, 0}, true);
+    EnemyAI& back = thug({-4.5f, 0, 0}, true);
+    seconds(3);
+    ASSERT_EQ(st(back), UNITSTATE::IDLE);
+    const float held = back.object().position().x;
+    if (removed) {
+      e.remove(front.object());
+    } else {
+      // Still within reach on x, out of the way on z.
+      front.enableAI = false;
+      front.object().setPosition({held + 0.4f, 0, 2.5f});
+    }
+    e.runFrames(3);
+    EXPECT_EQ(st(back), UNITSTATE::WALK);
+    seconds(1);
+    EXPECT_GT(back.object().position().x, held + 0.3f);
+    e.remove(back.object());
+    if (!removed) e.remove(front.object());
+    e.runFrames(1);
+  }
+}
+
 // The queue on both sides of the player (a walker's neighbours on x lie
 // ahead of it on one side, behind it on the other), and for a walker that
 // moved after the frame's snapshot of the crowd was taken.
