@@ -43,6 +43,7 @@ bool ScriptedInput::Switch::step() {
 void ScriptedInput::setKey(Key k, bool held) {
   std::lock_guard lock(mutex_);
   keys_[indexOf(k)].held = held;
+  switchesBusy_ = true;
 }
 
 bool ScriptedInput::setKey(std::string_view name, bool held) {
@@ -55,6 +56,7 @@ bool ScriptedInput::setKey(std::string_view name, bool held) {
 void ScriptedInput::tapKey(Key k) {
   std::lock_guard lock(mutex_);
   keys_[indexOf(k)].tap();
+  switchesBusy_ = true;
 }
 
 bool ScriptedInput::tapKey(std::string_view name) {
@@ -68,6 +70,7 @@ bool ScriptedInput::setMouseButton(int button, bool held) {
   if (!validMouseButton(button)) return false;
   std::lock_guard lock(mutex_);
   mouse_[static_cast<size_t>(button)].held = held;
+  switchesBusy_ = true;
   return true;
 }
 
@@ -75,12 +78,14 @@ bool ScriptedInput::tapMouseButton(int button) {
   if (!validMouseButton(button)) return false;
   std::lock_guard lock(mutex_);
   mouse_[static_cast<size_t>(button)].tap();
+  switchesBusy_ = true;
   return true;
 }
 
 void ScriptedInput::setButton(InputButton b, bool held) {
   std::lock_guard lock(mutex_);
   buttons_[indexOf(b)].held = held;
+  switchesBusy_ = true;
 }
 
 bool ScriptedInput::setButton(std::string_view name, bool held) {
@@ -93,6 +98,7 @@ bool ScriptedInput::setButton(std::string_view name, bool held) {
 void ScriptedInput::tapButton(InputButton b) {
   std::lock_guard lock(mutex_);
   buttons_[indexOf(b)].tap();
+  switchesBusy_ = true;
 }
 
 bool ScriptedInput::tapButton(std::string_view name) {
@@ -165,9 +171,22 @@ void ScriptedInput::releaseAll() {
 
 void ScriptedInput::poll(InputState& state) {
   std::lock_guard lock(mutex_);
-  for (size_t i = 0; i < keys_.size(); ++i) state.keys[i] = keys_[i].step();
-  for (size_t i = 0; i < mouse_.size(); ++i) state.mouseButtons[i] = mouse_[i].step();
-  for (size_t i = 0; i < buttons_.size(); ++i) state.buttons[i] = buttons_[i].step();
+  // `state` arrives cleared and an idle switch stays up, so the switches are
+  // looked at only while one of them is in use (most frames none is).
+  if (switchesBusy_) {
+    bool busy = false;
+    auto stepAll = [&busy](auto& switches, auto& bits) {
+      for (size_t i = 0; i < switches.size(); ++i) {
+        if (switches[i].idle()) continue;
+        bits[i] = switches[i].step();
+        busy = busy || !switches[i].idle();
+      }
+    };
+    stepAll(keys_, state.keys);
+    stepAll(mouse_, state.mouseButtons);
+    stepAll(buttons_, state.buttons);
+    switchesBusy_ = busy;
+  }
   state.axes = axes_;
   state.mousePosition = mousePosition_;
   state.acceleration = acceleration_;

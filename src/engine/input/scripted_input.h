@@ -68,12 +68,16 @@ class ScriptedInput : public InputSource {
     void tap();
     // Advances the taps by one frame; whether the input is down in it.
     bool step();
+    // Neither held nor pressed nor waiting: it steps to up and stays so.
+    bool idle() const { return !held && !tapDown && tapsWaiting == 0; }
   };
 
   mutable std::mutex mutex_;
   std::array<Switch, kKeyCount> keys_{};
   std::array<Switch, kMouseButtonCount> mouse_{};
   std::array<Switch, kInputButtonCount> buttons_{};
+  // False only while every switch above is idle; setters raise it.
+  bool switchesBusy_ = false;
   std::array<std::optional<float>, kAxisCount> axes_{};
   Vec3 mousePosition_;
   Vec3 acceleration_;

@@ -75,15 +75,23 @@ TEST_F(InputTest, TapIsDownForOneFrameAndUpInTheNext) {
   script.tapKey(Key::Return);  // a second press follows after a released frame
   EXPECT_TRUE(script.tapMouseButton(1));
   EXPECT_TRUE(script.tapButton("Jump"));
-  for (int i = 0; i < 5; ++i) {
-    e.frame();
-    keys += keyTrace(Key::Return);
-    mouse += in.getMouseButtonDown(1) ? "D" : in.getMouseButtonUp(1) ? "U" : in.getMouseButton(1) ? "H" : "-";
-    jump += in.getButtonDown("Jump") ? "D" : in.getButtonUp("Jump") ? "U" : in.getButton("Jump") ? "H" : "-";
-  }
-  EXPECT_EQ(keys, "DUDU-");
-  EXPECT_EQ(mouse, "DU---");
-  EXPECT_EQ(jump, "DU---");
+  auto frames = [&](int n) {
+    for (int i = 0; i < n; ++i) {
+      e.frame();
+      keys += keyTrace(Key::Return);
+      mouse += in.getMouseButtonDown(1) ? "D" : in.getMouseButtonUp(1) ? "U" : in.getMouseButton(1) ? "H" : "-";
+      jump += in.getButtonDown("Jump") ? "D" : in.getButtonUp("Jump") ? "U" : in.getButton("Jump") ? "H" : "-";
+    }
+  };
+  frames(5);
+  // A press after frames in which nothing was in use still comes through.
+  script.tapKey(Key::Return);
+  frames(2);
+  EXPECT_TRUE(script.tapMouseButton(1));
+  frames(2);
+  EXPECT_EQ(keys, "DUDU-DU--");
+  EXPECT_EQ(mouse, "DU-----DU");
+  EXPECT_EQ(jump, "DU-------");
 }
 
 TEST_F(InputTest, HorizontalAndVerticalFollowArrowsAndWasdWithoutAnAxisValue) {
