@@ -1397,6 +1397,44 @@ void PhysicsCore::endPairsOf(ColliderRec& c) {
 }
 
 void PhysicsCore::dispatch() {
+  // A crowd standing on a floor touches the same things step after step:
+  // the pairs stay as they are, and only the zones' stays are made.
+  const bool again = collectedLastPairs();
+  if (again)
+    nearPairs.clear();
+  else
+    updatePairs();
+  deliver(again);
+}
+
+bool PhysicsCore::collectedLastPairs() {
+  // With nothing lingering, updatePairs keeps the last step's pairs as they
+  // are when the collected pairs, with the near ones among the last step's,
+  // are exactly those: none new, none missing.
+  if (!lingering.empty() || stepPairs.size() + nearPairs.size() < pairs.size()) return false;
+  pairMarks.assign(pairs.size(), 0);
+  size_t found = 0;
+  auto mark = [&](const PairKey& k) {
+    // Mostly where the pair was found last time.
+    size_t at = k.rb->pairHint;
+    if (at >= pairs.size() || !(pairs[at] == k)) {
+      const auto it = std::lower_bound(pairs.begin(), pairs.end(), k);
+      if (it == pairs.end() || !(*it == k)) return false;
+      at = static_cast<size_t>(it - pairs.begin());
+      k.rb->pairHint = static_cast<uint32_t>(at);
+    }
+    uint8_t& m = pairMarks[at];
+    found += m ^ 1u;
+    m = 1;
+    return true;
+  };
+  for (const PairKey& k : stepPairs)
+    if (!mark(k)) return false;                // a new pair
+  for (const PairKey& k : nearPairs) mark(k);  // near points never begin a pair
+  return found == pairs.size();
+}
+
+void PhysicsCore::updatePairs() {
   // Near points keep a pair that was in contact after the last step; they
   // never begin one.
   for (const PairKey& k : nearPairs)
@@ -1438,7 +1476,9 @@ void PhysicsCore::dispatch() {
                pairScratch.begin());
     stepPairs.swap(pairScratch);
   }
+}
 
+void PhysicsCore::deliver(bool again) {
   std::vector<PhysicsEvent>& events = stepEvents;
   std::vector<PhysicsEvent>& began = stepBegan;
   std::vector<PhysicsEvent>& stayed = stepStayed;
@@ -1473,9 +1513,16 @@ void PhysicsCore::dispatch() {
     fetchAhead(list[at].ra, kColliderPairBytes);
     fetchAhead(list[at].rb, kColliderPairBytes);
   };
+  if (again) {
+    // The pairs are the last step's: a zone's pairs stay.
+    for (size_t i = 0; i < pairs.size(); ++i) {
+      fetchPair(pairs, i + kPairsAhead);
+      if (pairs[i].trigger) make(EventKind::ZoneStayed, pairs[i], stayed);
+    }
+  }
   // Walk both sorted lists: only in the last step's ended, only in this one's began.
   size_t i = 0, j = 0;
-  while (i < pairs.size() || j < stepPairs.size()) {
+  while (!again && (i < pairs.size() || j < stepPairs.size())) {
     if (j == stepPairs.size() || (i < pairs.size() && pairs[i] < stepPairs[j])) {
       fetchPair(pairs, i + kPairsAhead);
       if (pairs[i].trigger) make(EventKind::ZoneExited, pairs[i], events);
@@ -1491,7 +1538,7 @@ void PhysicsCore::dispatch() {
       ++j;
     }
   }
-  pairs.swap(stepPairs);
+  if (!again) pairs.swap(stepPairs);
 
   // Calls the hooks of a side's hearers, as listed at scene structure
   // `listedAt`: while the structure stays so, the list's pointers and

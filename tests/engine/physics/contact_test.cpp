@@ -35,6 +35,40 @@ TEST_F(PhysicsContacts, DroppedBoxReportsOneContactToEachSideAndAgainAfterLiftin
   EXPECT_EQ(journal(), (V{"ground.contact(crate)", "crate.contact(ground)"}));
 }
 
+// A solid pair whose points vanish lingers for three steps: touching again
+// within them does not begin it again, touching after them does. Every step
+// but the lift itself collects the same pairs as the one before.
+TEST_F(PhysicsContacts, ContactBrokenForAFewStepsLingersAndEndsAfterThem) {
+  ground();
+  SceneObject& crate = object("crate", {0, 2, 0});
+  box(crate, {1, 1, 1});
+  Rigidbody& rb = body(crate);
+  steps(100);
+  ASSERT_EQ(journal().size(), 2u);
+  const Vec3 rest = crate.position();
+  const Quat restRot = crate.rotation();
+  struct Case {
+    int liftedSteps;
+    size_t pairsWhileLifted;
+    V hooks;
+  };
+  for (const Case& c : {Case{1, 1, {}}, Case{3, 1, {}}, Case{4, 0, {"ground.contact(crate)", "crate.contact(ground)"}},
+                        Case{3, 1, {}}, Case{12, 0, {"ground.contact(crate)", "crate.contact(ground)"}}}) {
+    journal().clear();
+    crate.setPosition(rest + Vec3{0, 3, 0});
+    rb.setVelocity(Vec3::zero());
+    steps(c.liftedSteps);
+    EXPECT_EQ(world->pairCount(), c.pairsWhileLifted) << c.liftedSteps << " steps lifted";
+    crate.setPosition(rest);
+    crate.setRotation(restRot);
+    rb.setVelocity(Vec3::zero());
+    rb.setAngularVelocity(Vec3::zero());
+    steps(30);
+    EXPECT_EQ(journal(), c.hooks) << c.liftedSteps << " steps lifted";
+    EXPECT_EQ(world->pairCount(), 1u);
+  }
+}
+
 TEST_F(PhysicsContacts, StaticCollidersNeverReportEachOther) {
   SceneObject& a = object("a", {0, 0, 0});
   box(a, {2, 2, 2});

@@ -61,6 +61,7 @@ struct ColliderRec {
   SceneObject* object = nullptr;  // the collider's
   BodyRec* body = nullptr;
   uint32_t id = 0;        // entry order; never reused, so pair keys cannot alias
+  uint32_t pairHint = 0;  // where a pair of it (as b) was last found in PhysicsCore::pairs
   bool attached = false;  // present in Bullet (else waiting in toAttach)
   bool waiting = false;   // in PhysicsCore::toAttach
   bool trigger = false;   // as built
@@ -309,6 +310,7 @@ struct PhysicsCore {
   std::vector<Hearer> stepReceivers, stepHearers;
   std::vector<PairKey> pairScratch;
   std::vector<Lingering> lingeringScratch;
+  std::vector<uint8_t> pairMarks;  // per pair of the last step: collected again
   bool stepping = false;
   bool anyDirty = false;  // some body's dirty is set
 
@@ -384,6 +386,14 @@ struct PhysicsCore {
   const std::vector<Hearer>& hearersOf(ColliderRec& c);
   void collectPairs();
   void dispatch();
+  // Whether this step collected exactly the last step's pairs, nothing
+  // lingering: then they are this step's pairs as they stand.
+  bool collectedLastPairs();
+  // This step's pairs and what lingers, from the collection and the last
+  // step's; then the step's events made and delivered (`again`: the pairs
+  // are the last step's).
+  void updatePairs();
+  void deliver(bool again);
   btTransform childPose(const ColliderRec& c, const BodyRec& b) const;
   // World pose of a collider's own object; false when its object's pose is not finite.
   bool ownPose(const ColliderRec& c, btTransform& out) const;
