@@ -137,13 +137,17 @@ void sortPairs(std::vector<PairKey>& keys, std::vector<PairKey>& scratch, uint32
   if (!std::is_sorted(keys.begin(), keys.end())) std::sort(keys.begin(), keys.end());
 }
 
+// Bullet's a == b, the origins first: a body that moved mostly kept its
+// basis.
+bool samePose(const btTransform& a, const btTransform& b) {
+  return a.getOrigin() == b.getOrigin() && a.getBasis() == b.getBasis();
+}
+
 float safeMass(float m) { return m > 0 && std::isfinite(m) ? m : 1.0f; }
 float safeDrag(float d) { return d > 0 && std::isfinite(d) ? d : 0.0f; }
 
 }  // namespace
 
-bool finite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
-bool finite(Quat q) { return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w); }
 std::string where(const Component& c) { return "'" + c.object().path() + "'"; }
 
 float dampingFor(float drag) {
@@ -799,7 +803,7 @@ void PhysicsCore::writeBack() {
     b.movePos.reset();
     b.moveRot.reset();
     const btTransform& t = b.body->getWorldTransform();
-    if (b.isKinematic ? !move : t == b.lastBt) return;
+    if (b.isKinematic ? !move : samePose(t, b.lastBt)) return;
     const Vec3 p = fromBt(t.getOrigin());
     // A body that did not turn (a unit that cannot) gets the rotation its
     // basis gave last time, not converted again.
@@ -1065,53 +1069,69 @@ void PhysicsCore::syncCollider(ColliderRec& c) {
   SceneObject& o = *c.object;
   const bool shapeChanged = !col.shapeIs(c.builtShape) || !(o.lossyScale() == c.builtScale);
   if (shapeChanged || bodyOf(c) != c.body || col.isTrigger != c.trigger) {
-    detach(c, true);
-    if (shapeChanged) rebuildShape(c);
-    attach(c);
+    reattach(c, shapeChanged);
     return;
   }
-  if (o.layer() != c.lastLayer) {
-    c.lastLayer = o.layer();
-    if (c.ownObject) {
-      c.owner.layer = c.lastLayer;
-      refreshFilter(*c.ownObject);
-    }
-  }
+  if (o.layer() != c.lastLayer) newLayer(c);
   if (c.ownObject) {
     // Cheap test first: most colliders never move.
-    const Vec3 p = o.position();
-    const Quat q = o.rotation();
-    const bool bodyMoved = c.body && !(c.body->body->getWorldTransform() == c.lastBodyPose);
-    if (p == c.lastObjPos && q == c.lastObjRot && !bodyMoved) return;
-    c.lastObjPos = p;
-    c.lastObjRot = q;
-    if (c.body) c.lastBodyPose = c.body->body->getWorldTransform();
-    btTransform t;
-    if (!ownPose(c, t)) {
-      report({.module = "physics",
-              .message = "collider on " + where(col) + " was given a non-finite pose; ignored",
-              .once = onceKey("physics.pose", col)});
-      return;
-    }
-    forgetReport("physics.pose", col);
-    if (t == c.lastPose) return;
-    c.ownObject->setWorldTransform(t);
-    c.ownObject->setInterpolationWorldTransform(t);
-    world.updateSingleAabb(c.ownObject.get());
-    c.lastPose = t;
+    const bool bodyMoved = c.body && !samePose(c.body->body->getWorldTransform(), c.lastBodyPose);
+    if (o.position() == c.lastObjPos && o.rotation() == c.lastObjRot && !bodyMoved) return;
+    moveOwnObject(c);
   } else if (c.bodyObject.id() != HandleId{} && !c.body->dirty) {
-    // A part on a child object that code moves within the body (a body
-    // object is kept only when it is not the collider's own).
-    const btTransform t = childPose(c, *c.body);
-    if (t == c.lastPose) return;
-    c.lastPose = t;
-    if (!c.body->compound) {
-      markDirty(*c.body);  // a bare shape that moved off the origin needs a compound
-      return;
-    }
-    c.body->compound->updateChildTransform(c.childIndex, t, true);
-    world.updateSingleAabb(c.body->body.get());
+    movePart(c);
   }
+}
+
+void PhysicsCore::reattach(ColliderRec& c, bool shapeChanged) {
+  detach(c, true);
+  if (shapeChanged) rebuildShape(c);
+  attach(c);
+}
+
+void PhysicsCore::newLayer(ColliderRec& c) {
+  c.lastLayer = c.object->layer();
+  if (c.ownObject) {
+    c.owner.layer = c.lastLayer;
+    refreshFilter(*c.ownObject);
+  }
+}
+
+void PhysicsCore::moveOwnObject(ColliderRec& c) {
+  const Collider& col = *c.collider;
+  const SceneObject& o = *c.object;
+  const Vec3 p = o.position();
+  const Quat q = o.rotation();
+  c.lastObjPos = p;
+  c.lastObjRot = q;
+  if (c.body) c.lastBodyPose = c.body->body->getWorldTransform();
+  btTransform t;
+  if (!ownPose(c, t)) {
+    report({.module = "physics",
+            .message = "collider on " + where(col) + " was given a non-finite pose; ignored",
+            .once = onceKey("physics.pose", col)});
+    return;
+  }
+  forgetReport("physics.pose", col);
+  if (t == c.lastPose) return;
+  c.ownObject->setWorldTransform(t);
+  c.ownObject->setInterpolationWorldTransform(t);
+  world.updateSingleAabb(c.ownObject.get());
+  c.lastPose = t;
+}
+
+void PhysicsCore::movePart(ColliderRec& c) {
+  // A part on a child object that code moves within the body (a body
+  // object is kept only when it is not the collider's own).
+  const btTransform t = childPose(c, *c.body);
+  if (t == c.lastPose) return;
+  c.lastPose = t;
+  if (!c.body->compound) {
+    markDirty(*c.body);  // a bare shape that moved off the origin needs a compound
+    return;
+  }
+  c.body->compound->updateChildTransform(c.childIndex, t, true);
+  world.updateSingleAabb(c.body->body.get());
 }
 
 void PhysicsCore::refreshFilter(btCollisionObject& o) {
@@ -1279,9 +1299,18 @@ void PhysicsCore::flush() {
 void PhysicsCore::sync() {
   flush();
   auto parts = [](const auto& r) { fetchParts(r); };
-  walkAhead(bodies, kBodyPollBytes, parts, [&](BodyRec& b) { applyBodySettings(b); });
+  walkAhead(bodies, kBodyPollBytes, parts, [&](BodyRec& b) {
+    if (settingsChanged(b)) applyBodySettings(b);
+  });
   flush();
-  walkAhead(bodies, kBodyPollBytes, parts, [&](BodyRec& b) { syncBody(b); });
+  walkAhead(bodies, kBodyPollBytes, parts, [&](BodyRec& b) {
+    // What syncBody finds most steps: nothing moved the object or asked to
+    // move the body.
+    const SceneObject& o = *b.object;
+    if (o.layer() == b.lastLayer && !b.movePos && !b.moveRot && o.position() == b.lastPos && o.rotation() == b.lastRot)
+      return;
+    syncBody(b);
+  });
   walkAhead(colliders, kColliderPollBytes, parts, [&](ColliderRec& c) { syncCollider(c); });
   flush();
   for (auto& vp : vehicles) {

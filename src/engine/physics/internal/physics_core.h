@@ -11,6 +11,7 @@
 #include <BulletDynamics/Vehicle/btRaycastVehicle.h>
 #include <array>
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -374,6 +375,11 @@ struct PhysicsCore {
   void teleport(BodyRec& b, const btTransform& t);
   void syncBody(BodyRec& b);
   void syncCollider(ColliderRec& c);
+  // syncCollider's less common cases, out of its way.
+  void reattach(ColliderRec& c, bool shapeChanged);
+  void newLayer(ColliderRec& c);
+  void moveOwnObject(ColliderRec& c);
+  void movePart(ColliderRec& c);
   void buildVehicle(VehicleRec& v);
   void dropVehicle(VehicleRec& v);
   void pushVehicleInputs(VehicleRec& v);
@@ -413,8 +419,10 @@ inline btQuaternion toBt(Quat q) { return {q.x, q.y, q.z, q.w}; }
 inline Quat fromBt(const btQuaternion& q) { return {q.x(), q.y(), q.z(), q.w()}; }
 inline btTransform poseOf(Vec3 p, Quat q) { return btTransform(toBt(q), toBt(p)); }
 
-bool finite(Vec3 v);
-bool finite(Quat q);
+inline bool finite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+inline bool finite(Quat q) {
+  return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w);
+}
 // "'Root/Child'" for messages.
 std::string where(const Component& c);
 // Bullet damping for a drag per second (the per-step decay 1 / (1 + drag dt)).
