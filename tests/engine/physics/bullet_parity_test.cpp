@@ -543,6 +543,15 @@ TEST(ContactSolver, SolvesExactlyAsBulletsOwnSolverDoes) {
          b.eachPoint(set);
        },
        true, false},
+      {"the floor added after the units (a unit is its manifolds' first body)",
+       [](int step, auto& a, auto& b) {
+         if (step != 0) return;
+         a.world.removeCollisionObject(&a.floor);
+         a.world.addCollisionObject(&a.floor);
+         b.world.removeCollisionObject(&b.floor);
+         b.world.addCollisionObject(&b.floor);
+       },
+       true, false},
       {"no split impulse",
        [](int step, auto& a, auto& b) {
          if (step == 0) a.world.getSolverInfo().m_splitImpulse = b.world.getSolverInfo().m_splitImpulse = 0;
@@ -579,6 +588,8 @@ TEST(ContactSolver, SolvesExactlyAsBulletsOwnSolverDoes) {
       ASSERT_EQ(bullet.solver.m_analyticsData.m_numIterationsUsed, ours.solver.m_analyticsData.m_numIterationsUsed);
     }
     EXPECT_EQ(ours.solver.counts().ownPoints > 0, c.ownPoints);
+    // Points on the floor and the ledge take the path for one moving side.
+    EXPECT_EQ(ours.solver.counts().plainPoints > 0, c.ownPoints);
     EXPECT_EQ(ours.solver.counts().redone > 0, c.redone);
     if (c.ownPoints && !c.redone) {
       // The run did what it says: a unit stands on another, the crowd is

@@ -106,7 +106,6 @@ inline bool within(const btVector3& v, btScalar bound) {
 }
 
 bool zeroAxes(const btVector3& v) { return v.x() == 0 && v.y() == 0 && v.z() == 0; }
-bool unitAxes(const btVector3& v) { return v.x() == 1 && v.y() == 1 && v.z() == 1; }
 
 // What ownGroup looks for: a manifold whose bodies are each fixed or cannot turn.
 bool fixedOrUnturning(const btCollisionObject* o) {
@@ -155,8 +154,6 @@ bool sameNormal(const btVector3& a, const btVector3& b) {
 
 bool sameScalar(btScalar a, btScalar b) { return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b); }
 
-bool finiteAxes(const btVector3& v) { return std::isfinite(v.x()) && std::isfinite(v.y()) && std::isfinite(v.z()); }
-
 }  // namespace
 
 // gResolveSingleConstraintRowLowerLimit_scalar_reference (kUpperLimit
@@ -168,8 +165,9 @@ bool finiteAxes(const btVector3& v) { return std::isfinite(v.x()) && std::isfini
 // fixed body's side left out: Bullet subtracts its +0 dot product times a
 // positive jacobian, +0, which leaves any value as it is.
 template <bool kUpperLimit, bool kPush>
-inline btScalar ContactSolver::solveRow(btSolverBody* bodies, Row& c) {
-  auto velocity = [](btSolverBody& b) -> btVector3& {
+inline btScalar ContactSolver::solveRow(char* bodies, Row& c, btScalar lowerLimit, btScalar upperLimit) {
+  auto velocity = [bodies](ptrdiff_t at) -> btVector3& {
+    btSolverBody& b = *reinterpret_cast<btSolverBody*>(bodies + at);
     if constexpr (kPush)
       return b.internalGetPushVelocity();
     else
@@ -177,22 +175,22 @@ inline btScalar ContactSolver::solveRow(btSolverBody* bodies, Row& c) {
   };
   float& applied = kPush ? c.appliedPushImpulse : c.appliedImpulse;
   btScalar deltaImpulse = (kPush ? c.rhsPenetration : c.rhs) - btScalar(applied) * c.cfm;
-  btVector3& v1 = velocity(bodies[c.body1]);
+  btVector3& v1 = velocity(c.body1);
   const btScalar deltaVel1Dotn = c.n1.dot(v1) + c.z1;
   deltaImpulse -= deltaVel1Dotn * c.jacDiagABInv;
   btVector3* v2 = nullptr;
   if (c.body2 >= 0) {
-    v2 = &velocity(bodies[c.body2]);
+    v2 = &velocity(c.body2);
     const btScalar deltaVel2Dotn = c.n2.dot(*v2) + c.z2;
     deltaImpulse -= deltaVel2Dotn * c.jacDiagABInv;
   }
   const btScalar sum = btScalar(applied) + deltaImpulse;
-  if (sum < c.lowerLimit) {
-    deltaImpulse = c.lowerLimit - applied;
-    applied = c.lowerLimit;
-  } else if (kUpperLimit && sum > c.upperLimit) {
-    deltaImpulse = c.upperLimit - applied;
-    applied = c.upperLimit;
+  if (sum < lowerLimit) {
+    deltaImpulse = lowerLimit - applied;
+    applied = lowerLimit;
+  } else if (kUpperLimit && sum > upperLimit) {
+    deltaImpulse = upperLimit - applied;
+    applied = upperLimit;
   } else {
     applied = sum;
   }
@@ -308,7 +306,8 @@ void ContactSolver::convertBodiesHere(btCollisionObject** bodies, int numBodies,
 #endif
   m_tmpSolverBodyPool.reserve(numBodies + 1);
   m_tmpSolverBodyPool.resizeNoInitialize(0);
-  kinds_.clear();
+  classified_ = 0;
+  if (static_cast<int>(kinds_.size()) < numBodies + 1) kinds_.resize(static_cast<size_t>(numBodies) + 1);
   const btScalar timeStep = info.m_timeStep;
   for (int i = 0; i < numBodies; i++) {
     btCollisionObject& o = *bodies[i];
@@ -355,39 +354,50 @@ void ContactSolver::convertBodiesHere(btCollisionObject** bodies, int numBodies,
       }
     }
     // Bodies are added in order (the fixed body, if made here, before this one).
-    classifyNewBodies();
+    if (bodyId == classified_ && bodyId + 1 == m_tmpSolverBodyPool.size()) {
+      kinds_[bodyId] = kindOf(m_tmpSolverBodyPool[bodyId]);
+      classified_ = bodyId + 1;
+    } else {
+      classifyNewBodies();
+    }
   }
 }
 
-ContactSolver::Kind ContactSolver::kindOf(const btSolverBody& s) {
+inline ContactSolver::Kind ContactSolver::kindOf(const btSolverBody& s) {
   const btRigidBody* rb = s.m_originalBody;
   if (!rb) return Kind::Fixed;
-  if (rb->isKinematicObject() || !(rb->getInvMass() != 0 && std::isfinite(rb->getInvMass())) ||
-      !zeroAxes(rb->getAngularFactor()) || !unitAxes(rb->getLinearFactor()))
-    return Kind::Other;
-  // Three vectors at a time: the magnitudes' bits of their first three
-  // floats against the bound's (a NaN's are above infinity's).
+  // Every test on the bits of the first three floats of each vector, four
+  // lanes at a time, folded into one answer: a linear factor of exactly
+  // one, an angular factor of ±0 (== 0), and the magnitudes of the
+  // velocities, impulses and world inverse inertia within the bound (a
+  // NaN's are above infinity's).
+  static_assert(kSpeedBound == kInertiaBound, "one bound for both");
   using Bits = int32_t __attribute__((vector_size(16)));
-  auto within3 = [](const btVector3& a, const btVector3& b, const btVector3& c, btScalar bound) {
-    Bits x, y, z;
-    std::memcpy(&x, &a, 16);
-    std::memcpy(&y, &b, 16);
-    std::memcpy(&z, &c, 16);
-    const int32_t m = 0x7fffffff, limit = std::bit_cast<int32_t>(bound);
-    const Bits magnitude = {m, m, m, 0};
-    const Bits over = ((x & magnitude) > limit) | ((y & magnitude) > limit) | ((z & magnitude) > limit);
-    return (over[0] | over[1] | over[2]) == 0;
+  auto bits = [](const btVector3& v) {
+    Bits b;
+    std::memcpy(&b, &v, 16);
+    return b;
   };
+  const int32_t m = 0x7fffffff, limit = std::bit_cast<int32_t>(kSpeedBound), one = std::bit_cast<int32_t>(1.f);
+  const Bits magnitude = {m, m, m, 0}, lanes = {-1, -1, -1, 0}, ones = {one, one, one, 0};
   const btMatrix3x3& inertia = rb->getInvInertiaTensorWorld();
-  if (!within3(s.m_linearVelocity, s.m_angularVelocity, s.m_externalForceImpulse, kSpeedBound) ||
-      !within(s.m_externalTorqueImpulse, kSpeedBound) || !within3(inertia[0], inertia[1], inertia[2], kInertiaBound))
-    return Kind::Other;
+  const Bits bad = ((bits(rb->getLinearFactor()) & lanes) != ones) | ((bits(rb->getAngularFactor()) & magnitude) != 0) |
+                   ((bits(s.m_linearVelocity) & magnitude) > limit) |
+                   ((bits(s.m_angularVelocity) & magnitude) > limit) |
+                   ((bits(s.m_externalForceImpulse) & magnitude) > limit) |
+                   ((bits(s.m_externalTorqueImpulse) & magnitude) > limit) | ((bits(inertia[0]) & magnitude) > limit) |
+                   ((bits(inertia[1]) & magnitude) > limit) | ((bits(inertia[2]) & magnitude) > limit);
+  const Bits half = bad | __builtin_shufflevector(bad, bad, 2, 3, 0, 1);
+  const int32_t any = half[0] | half[1];
+  const btScalar invMass = rb->getInvMass();
+  if (any != 0 || rb->isKinematicObject() || !(invMass != 0 && std::isfinite(invMass))) return Kind::Other;
   return Kind::Unturning;
 }
 
-void ContactSolver::classifyNewBodies() {
-  while (static_cast<int>(kinds_.size()) < m_tmpSolverBodyPool.size())
-    kinds_.push_back(kindOf(m_tmpSolverBodyPool[static_cast<int>(kinds_.size())]));
+void ContactSolver::classifyFrom() {
+  const int size = m_tmpSolverBodyPool.size();
+  if (static_cast<int>(kinds_.size()) < size) kinds_.resize(static_cast<size_t>(size) * 2);
+  for (; classified_ < size; ++classified_) kinds_[classified_] = kindOf(m_tmpSolverBodyPool[classified_]);
 }
 
 int ContactSolver::solverBodyOf(btCollisionObject& o, btScalar dt) {
@@ -499,6 +509,8 @@ bool ContactSolver::convertOwn(btPersistentManifold* manifold, int idA, int idB,
   // leaves nothing behind for Bullet's conversion.
   const int numContacts = manifold->getNumContacts();
   const btScalar threshold = manifold->getContactProcessingThreshold();
+  // Every point with Bullet's default mixing, no restitution and no friction anchor.
+  bool plain = true;
   for (int j = 0; j < numContacts; j++) {
     const btManifoldPoint& cp = manifold->getContactPoint(j);
     if (!(cp.getDistance() <= threshold)) continue;
@@ -515,6 +527,7 @@ bool ContactSolver::convertOwn(btPersistentManifold* manifold, int idA, int idB,
       mixingOf(cp, cfm, erp);
       if (!usable(jacobianOf(cfm))) return false;
     }
+    plain &= !(cp.m_contactPointFlags & (kOwnCfm | BT_CONTACT_FLAG_FRICTION_ANCHOR)) && cp.m_combinedRestitution == 0;
   }
 
   // The sums Bullet forms for every point, formed once: the velocities
@@ -523,9 +536,16 @@ bool ContactSolver::convertOwn(btPersistentManifold* manifold, int idA, int idB,
   const btVector3 angularA = kMovingA ? bodyA.m_angularVelocity + bodyA.m_externalTorqueImpulse : btVector3(0, 0, 0);
   const btVector3 linearB = kMovingB ? bodyB.m_linearVelocity + bodyB.m_externalForceImpulse : btVector3(0, 0, 0);
   const btVector3 angularB = kMovingB ? bodyB.m_angularVelocity + bodyB.m_externalTorqueImpulse : btVector3(0, 0, 0);
+  if constexpr (kMovingA != kMovingB) {
+    if (plain) {
+      plainPoints<kMovingA>(manifold, kMovingA ? idA : idB, kMovingA ? linearA : linearB,
+                            kMovingA ? angularA : angularB, info);
+      return true;
+    }
+  }
   // Side 1 of the rows is the first moving body, side 2 the other one if it moves.
-  const int body1 = kMovingA ? idA : idB;
-  const int body2 = kMovingA && kMovingB ? idB : -1;
+  const ptrdiff_t body1 = offsetOf(kMovingA ? idA : idB);
+  const ptrdiff_t body2 = kMovingA && kMovingB ? offsetOf(idB) : -1;
   for (int j = 0; j < numContacts; j++) {
     btManifoldPoint& cp = manifold->getContactPoint(j);
     if (!(cp.getDistance() <= threshold)) continue;
@@ -612,8 +632,6 @@ bool ContactSolver::convertOwn(btPersistentManifold* manifold, int idA, int idB,
         c.rhsPenetration = penetrationImpulse;
       }
       c.cfm = cfm * c.jacDiagABInv;
-      c.lowerLimit = 0;
-      c.upperLimit = 1e10f;
       c.residualScale = ownCfm ? 1. / c.jacDiagABInv : contactScale;
       c.partner = frictions_.size;
     }
@@ -686,12 +704,160 @@ bool ContactSolver::convertOwn(btPersistentManifold* manifold, int idA, int idB,
       f.rhs = penetrationImpulse + velocityImpulse;
       f.rhsPenetration = 0.f;
       f.cfm = 0.;  // cfmSlip
-      f.lowerLimit = -f.friction;
-      f.upperLimit = f.friction;
       f.residualScale = frictionScale;
     }
   }
   return true;
+}
+
+template <bool kMovingA>
+void ContactSolver::plainPoints(btPersistentManifold* manifold, int id, const btVector3& linear,
+                                const btVector3& angular, const btContactSolverInfo& info) {
+  // convertOwn's set-up for one moving side and points with Bullet's default
+  // mixing, no restitution and no friction anchor, written out on floats:
+  // the same operations in the same order, with the fixed side's terms as
+  // Bullet forms them (its dot products are +0: x + 0 and 0 - x are kept,
+  // x - 0 is x) and the moving side's linear factor of one left out.
+  btSolverBody& body = m_tmpSolverBodyPool[id];
+  const ptrdiff_t at = offsetOf(id);
+  const btCollisionObject* self = kMovingA ? manifold->getBody0() : manifold->getBody1();
+  const btScalar* o = self->getWorldTransform().getOrigin().m_floats;
+  const btScalar lx = linear.x(), ly = linear.y(), lz = linear.z();
+  const btScalar ax = angular.x(), ay = angular.y(), az = angular.z();
+  const btVector3& spin = body.m_angularVelocity;
+  const btScalar wx = spin.x(), wy = spin.y(), wz = spin.z();
+  const btVector3& invMass = body.internalGetInvMass();
+  const btScalar im0 = invMass.x(), im1 = invMass.y(), im2 = invMass.z();
+  btScalar* dv = body.internalGetDeltaLinearVelocity().m_floats;
+  const btScalar warmstarting = info.m_warmstartingFactor, slop = info.m_linearSlop, erp = info.m_erp2;
+  const btScalar invTimeStep = invTimeStep_, cfm = defaultCfm_;
+  const bool split = info.m_splitImpulse;
+  const btScalar splitThreshold = info.m_splitImpulsePenetrationThreshold;
+  const bool velocityDirection = !(info.m_solverMode & SOLVER_DISABLE_VELOCITY_DEPENDENT_FRICTION_DIRECTION);
+  const btScalar jacFriction = jacobians_.friction, jacContact = jacobians_.contact;
+  const double frictionScale = jacobians_.frictionScale, contactScale = jacobians_.contactScale;
+  const int numContacts = manifold->getNumContacts();
+  const btScalar threshold = manifold->getContactProcessingThreshold();
+  for (int j = 0; j < numContacts; j++) {
+    btManifoldPoint& cp = manifold->getContactPoint(j);
+    if (!(cp.getDistance() <= threshold)) continue;
+    ++counts_.ownPoints;
+    ++counts_.plainPoints;
+    const btScalar* n = cp.m_normalWorldOnB.m_floats;
+    const btScalar* p = (kMovingA ? cp.getPositionWorldOnA() : cp.getPositionWorldOnB()).m_floats;
+    const btScalar rx = p[0] - o[0], ry = p[1] - o[1], rz = p[2] - o[2];
+    const int frictionIndex = contacts_.size;
+
+    // setupContactConstraint: side A's normal and r x n, or side B's negated.
+    {
+      const btScalar kx = ry * n[2] - rz * n[1], ky = rz * n[0] - rx * n[2], kz = rx * n[1] - ry * n[0];
+      const btScalar nx = kMovingA ? n[0] : -n[0], ny = kMovingA ? n[1] : -n[1], nz = kMovingA ? n[2] : -n[2];
+      const btScalar cx = kMovingA ? kx : -kx, cy = kMovingA ? ky : -ky, cz = kMovingA ? kz : -kz;
+      Row& c = contacts_.add();
+      c.body1 = at;
+      c.body2 = -1;
+      c.bullet = -1;
+      c.point = &cp;
+      c.jacDiagABInv = jacContact;
+      const btScalar velDotn = ((nx * lx + ny * ly) + nz * lz) + ((cx * ax + cy * ay) + cz * az);
+      // Warm starting: B's impulse is -n's times -applied, that is n times -applied.
+      const btScalar applied = cp.m_appliedImpulse * warmstarting;
+      c.appliedImpulse = applied;
+      const btScalar signedApplied = kMovingA ? applied : -applied;
+      dv[0] += (n[0] * im0) * signedApplied;
+      dv[1] += (n[1] * im1) * signedApplied;
+      dv[2] += (n[2] * im2) * signedApplied;
+      c.n1.setValue(nx, ny, nz);
+      c.lin1.setValue(nx * im0, ny * im1, nz * im2);
+      c.z1 = (cx * 0.f + cy * 0.f) + cz * 0.f;
+      c.friction = cp.m_combinedFriction;
+      c.appliedPushImpulse = 0.f;
+      const btScalar penetration = cp.getDistance() + slop;
+      const btScalar relVel = velDotn + 0.f;
+      btScalar positionalError = 0.f;
+      btScalar velocityError = 0.f - relVel;
+      if (penetration > 0) {
+        positionalError = 0;
+        velocityError -= penetration * invTimeStep;
+      } else {
+        positionalError = -penetration * erp * invTimeStep;
+      }
+      const btScalar penetrationImpulse = positionalError * jacContact;
+      const btScalar velocityImpulse = velocityError * jacContact;
+      if (!split || (penetration > splitThreshold)) {
+        c.rhs = penetrationImpulse + velocityImpulse;
+        c.rhsPenetration = 0.f;
+      } else {
+        c.rhs = velocityImpulse;
+        c.rhsPenetration = penetrationImpulse;
+      }
+      c.cfm = cfm * jacContact;
+      c.residualScale = contactScale;
+      c.partner = frictions_.size;
+    }
+
+    // convertContact's friction direction: the moving side's velocity at the
+    // point (B's subtracted from zero).
+    btScalar d0, d1, d2;
+    {
+      btScalar v0 = lx + (ay * rz - az * ry), v1 = ly + (az * rx - ax * rz), v2 = lz + (ax * ry - ay * rx);
+      if constexpr (!kMovingA) {
+        v0 = 0.f - v0;
+        v1 = 0.f - v1;
+        v2 = 0.f - v2;
+      }
+      const btScalar relVel = (n[0] * v0 + n[1] * v1) + n[2] * v2;
+      d0 = v0 - n[0] * relVel;
+      d1 = v1 - n[1] * relVel;
+      d2 = v2 - n[2] * relVel;
+      const btScalar lateral = (d0 * d0 + d1 * d1) + d2 * d2;
+      if (velocityDirection && lateral > SIMD_EPSILON) {
+        const btScalar scale = 1.f / btSqrt(lateral);
+        d0 *= scale;
+        d1 *= scale;
+        d2 *= scale;
+      } else {
+        if (!(planeValid_ && sameNormal(cp.m_normalWorldOnB, planeNormal_))) {
+          planeNormal_ = cp.m_normalWorldOnB;
+          btPlaneSpace1(cp.m_normalWorldOnB, planeP_, planeQ_);
+          planeValid_ = true;
+        }
+        d0 = planeP_.x();
+        d1 = planeP_.y();
+        d2 = planeP_.z();
+        for (int i = 0; i < 3; ++i) cp.m_lateralFrictionDir2[i] = planeQ_[i];
+      }
+      cp.m_lateralFrictionDir1.setValue(d0, d1, d2);
+    }
+
+    // setupFrictionConstraint: side A's direction, or side B's negated.
+    {
+      const btScalar nx = kMovingA ? d0 : -d0, ny = kMovingA ? d1 : -d1, nz = kMovingA ? d2 : -d2;
+      const btScalar cx = ry * nz - rz * ny, cy = rz * nx - rx * nz, cz = rx * ny - ry * nx;
+      Row& f = frictions_.add();
+      f.body1 = at;
+      f.body2 = -1;
+      f.bullet = -1;
+      f.point = &cp;
+      f.partner = frictionIndex;
+      const btScalar friction = cp.m_combinedFriction;
+      f.friction = friction;
+      f.appliedImpulse = 0.f;
+      f.appliedPushImpulse = 0.f;
+      f.jacDiagABInv = jacFriction;
+      f.n1.setValue(nx, ny, nz);
+      f.lin1.setValue(nx * im0, ny * im1, nz * im2);
+      f.z1 = (cx * 0.f + cy * 0.f) + cz * 0.f;
+      const btScalar velDotn = ((nx * lx + ny * ly) + nz * lz) + ((cx * wx + cy * wy) + cz * wz);
+      const btScalar relVel = velDotn + 0.f;
+      const btScalar velocityError = 0.f - relVel;
+      const btScalar velocityImpulse = velocityError * jacFriction;
+      f.rhs = 0.f + velocityImpulse;
+      f.rhsPenetration = 0.f;
+      f.cfm = 0.;
+      f.residualScale = frictionScale;
+    }
+  }
 }
 
 void ContactSolver::splitIterations(const btContactSolverInfo& info) {
@@ -700,6 +866,7 @@ void ContactSolver::splitIterations(const btContactSolverInfo& info) {
   for (int iteration = 0; iteration < info.m_numIterations; iteration++) {
     btScalar leastSquaresResidual = 0.f;
     btSolverBody* bodies = m_tmpSolverBodyPool.size() ? &m_tmpSolverBodyPool[0] : nullptr;
+    char* at = reinterpret_cast<char*>(bodies);
     for (Row& c : contacts_) {
       btScalar residual;
       if (c.bullet >= 0) {
@@ -707,7 +874,7 @@ void ContactSolver::splitIterations(const btContactSolverInfo& info) {
         residual = resolveSplitPenetrationImpulse(bodies[s.m_solverBodyIdA], bodies[s.m_solverBodyIdB], s);
       } else if (c.rhsPenetration) {
         ++splitRecoveries_;
-        residual = solveRow<false, true>(bodies, c);
+        residual = solveRow<false, true>(at, c, 0.f, 0.f);
       } else {
         residual = btScalar(0.f) * c.residualScale;
       }
@@ -723,13 +890,14 @@ btScalar ContactSolver::iterate(int iteration, const btContactSolverInfo& info) 
   btScalar leastSquaresResidual = 0.f;
   if (iteration < info.m_numIterations) {
     btSolverBody* bodies = m_tmpSolverBodyPool.size() ? &m_tmpSolverBodyPool[0] : nullptr;
+    char* at = reinterpret_cast<char*>(bodies);
     for (Row& c : contacts_) {
       btScalar residual;
       if (c.bullet >= 0) {
         const btSolverConstraint& s = m_tmpSolverContactConstraintPool[c.bullet];
         residual = resolveSingleConstraintRowLowerLimit(bodies[s.m_solverBodyIdA], bodies[s.m_solverBodyIdB], s);
       } else {
-        residual = solveRow<false, false>(bodies, c);
+        residual = solveRow<false, false>(at, c, 0.f, 0.f);
       }
       leastSquaresResidual = btMax(leastSquaresResidual, residual * residual);
     }
@@ -747,9 +915,7 @@ btScalar ContactSolver::iterate(int iteration, const btContactSolverInfo& info) 
       } else {
         btScalar totalImpulse = contacts_[f.partner].appliedImpulse;
         if (totalImpulse > btScalar(0)) {
-          f.lowerLimit = -(f.friction * totalImpulse);
-          f.upperLimit = f.friction * totalImpulse;
-          btScalar residual = solveRow<true, false>(bodies, f);
+          btScalar residual = solveRow<true, false>(at, f, -(f.friction * totalImpulse), f.friction * totalImpulse);
           leastSquaresResidual = btMax(leastSquaresResidual, residual * residual);
         }
       }
@@ -776,11 +942,23 @@ btScalar ContactSolver::iterate(int iteration, const btContactSolverInfo& info) 
 }
 
 bool ContactSolver::allFinite() const {
+  // The exponent bits of the first three floats of both velocities: all
+  // ones is an infinity or a NaN.
+  using Bits = int32_t __attribute__((vector_size(16)));
+  const int32_t e = 0x7f800000;
+  // The fourth lane is masked out and compared with 1: never all ones.
+  const Bits exponent = {e, e, e, 0}, allOnes = {e, e, e, 1};
+  Bits over = {0, 0, 0, 0};
   for (int i = 0; i < m_tmpSolverBodyPool.size(); ++i) {
     const btSolverBody& s = m_tmpSolverBodyPool[i];
-    if (s.m_originalBody && !(finiteAxes(s.getDeltaLinearVelocity()) && finiteAxes(s.getPushVelocity()))) return false;
+    if (!s.m_originalBody) continue;
+    Bits delta, push;
+    std::memcpy(&delta, &s.getDeltaLinearVelocity(), 16);
+    std::memcpy(&push, &s.getPushVelocity(), 16);
+    over |= ((delta & exponent) == allOnes) | ((push & exponent) == allOnes);
   }
-  return true;
+  const Bits half = over | __builtin_shufflevector(over, over, 2, 3, 0, 1);
+  return (half[0] | half[1]) == 0;
 }
 
 void ContactSolver::finish(const btContactSolverInfo& info) {
@@ -794,7 +972,22 @@ void ContactSolver::finish(const btContactSolverInfo& info) {
       c.point->m_appliedImpulseLateral1 = frictions_[c.partner].appliedImpulse;
     }
   }
-  writeBackBodies(0, m_tmpSolverBodyPool.size(), info);
+  // writeBackBodies, with the pool's entry and its body at hand.
+  const bool split = info.m_splitImpulse;
+  btSolverBody* solverBodies = m_tmpSolverBodyPool.size() ? &m_tmpSolverBodyPool[0] : nullptr;
+  for (int i = 0, n = m_tmpSolverBodyPool.size(); i < n; i++) {
+    btSolverBody& s = solverBodies[i];
+    btRigidBody* body = s.m_originalBody;
+    if (!body) continue;
+    if (split)
+      s.writebackVelocityAndTransform(info.m_timeStep, info.m_splitImpulseTurnErp);
+    else
+      s.writebackVelocity();
+    body->setLinearVelocity(s.m_linearVelocity + s.m_externalForceImpulse);
+    body->setAngularVelocity(s.m_angularVelocity + s.m_externalTorqueImpulse);
+    if (split) body->setWorldTransform(s.m_worldTransform);
+    body->setCompanionId(-1);
+  }
   clearPools();
 }
 

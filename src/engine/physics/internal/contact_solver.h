@@ -17,6 +17,7 @@
 
 #include <btBulletDynamicsCommon.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -33,6 +34,8 @@ class ContactSolver : public btSequentialImpulseConstraintSolver {
   // or a mode it does not know), groups redone by Bullet.
   struct Counts {
     uint64_t groups = 0, ownPoints = 0, bulletGroups = 0, redone = 0;
+    // Of ownPoints, those set up by the path for one moving side and Bullet's default point settings.
+    uint64_t plainPoints = 0;
   };
   const Counts& counts() const { return counts_; }
 
@@ -47,10 +50,14 @@ class ContactSolver : public btSequentialImpulseConstraintSolver {
     btVector3 n1, lin1;  // Bullet's contact normal of the side, and it times the body's inverse mass
     btVector3 n2, lin2;
     float z1, z2;  // relposCrossNormal · (0, 0, 0): the angular term of a body that cannot turn
-    float rhs, cfm, jacDiagABInv, lowerLimit, upperLimit, friction, rhsPenetration;
+    // The limits are not kept: a contact row's lower one is 0 (it has no
+    // upper one), a friction row's are set from its contact row's impulse
+    // before every solve.
+    float rhs, cfm, jacDiagABInv, friction, rhsPenetration;
     float appliedImpulse, appliedPushImpulse;
     double residualScale;  // 1. / jacDiagABInv, as Bullet's residual takes it
-    int body1, body2;      // solver bodies; body2 < 0: one moving side
+    // The solver bodies' byte offsets in the pool (offsetOf); body2 < 0: one moving side.
+    ptrdiff_t body1, body2;
     // Contact row: its friction row; friction row: its contact row.
     int partner;
     // >= 0: the row is Bullet's, at this index of its pool.
@@ -74,18 +81,28 @@ class ContactSolver : public btSequentialImpulseConstraintSolver {
   // Bullet's row functions for a Row: the contact row (lower limit only),
   // the friction row (both limits) and the split-impulse row.
   template <bool kUpperLimit, bool kPush>
-  static btScalar solveRow(btSolverBody* bodies, Row& c);
+  static btScalar solveRow(char* bodies, Row& c, btScalar lowerLimit, btScalar upperLimit);
+  static ptrdiff_t offsetOf(int solverBody) { return static_cast<ptrdiff_t>(solverBody) * sizeof(btSolverBody); }
 
   bool ownGroup(btPersistentManifold** manifolds, int numManifolds, int numConstraints,
                 const btContactSolverInfo& info) const;
   void convertBodiesHere(btCollisionObject** bodies, int numBodies, const btContactSolverInfo& info);
   int solverBodyOf(btCollisionObject& o, btScalar dt);
   static Kind kindOf(const btSolverBody& s);
-  void classifyNewBodies();
+  // Classifies the solver bodies made since the last call.
+  [[gnu::always_inline]] void classifyNewBodies() {
+    if (classified_ < m_tmpSolverBodyPool.size()) classifyFrom();
+  }
+  void classifyFrom();
   void convertManifold(btPersistentManifold* m, const btContactSolverInfo& info);
   // kMovingA, kMovingB: whether body A, B moves (else it is the fixed body).
   template <bool kMovingA, bool kMovingB>
   bool convertOwn(btPersistentManifold* m, int idA, int idB, const btContactSolverInfo& info);
+  // convertOwn's points when one side is fixed (kMovingA: A moves) and no point has its own mixing, restitution
+  // or a friction anchor; linear, angular: the moving body's velocities without deltas.
+  template <bool kMovingA>
+  void plainPoints(btPersistentManifold* m, int id, const btVector3& linear, const btVector3& angular,
+                   const btContactSolverInfo& info);
   void convertBullets(btPersistentManifold* m, const btContactSolverInfo& info);
   btScalar iterate(int iteration, const btContactSolverInfo& info);
   void splitIterations(const btContactSolverInfo& info);
@@ -93,7 +110,8 @@ class ContactSolver : public btSequentialImpulseConstraintSolver {
   void finish(const btContactSolverInfo& info);
   void clearPools();
 
-  std::vector<Kind> kinds_;  // per solver body
+  std::vector<Kind> kinds_;  // per solver body, the first classified_ of them set this group
+  int classified_ = 0;
   Rows contacts_, frictions_;
   uint64_t splitRecoveries_ = 0;
   // btPlaneSpace1 of the last normal it was asked for (a floor's is the same every time).
