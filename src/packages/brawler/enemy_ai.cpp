@@ -187,27 +187,77 @@ float EnemyAI::footprintIn(uint64_t frame) const {
   return footprintThen_;
 }
 
-bool EnemyAI::allyInTheWay(eng::Vec3 me, eng::Vec3 them, float dirX, float dirZ, float toGoal) const {
+namespace {
+// One walk's question to the crowd: from `me` in the direction (dirX, dirZ)
+// towards a goal `toGoal` away, with the target at `them`.
+struct Walk {
+  eng::Vec3 me, them;
+  float dirX, dirZ, toGoal;
+  float mine;      // the walker's footprint
+  float toThem;    // its squared distance to the target
+  float from, to;  // the allies within reach on x
+};
+
+// Whether the ally at `s` holds back a walk from (meX, meZ) in the
+// direction (dirX, dirZ) towards a goal `toGoal` away, by a walker of
+// footprint `mine` whose squared distance to the target at (themX, themZ)
+// is `toThem`.
+[[gnu::always_inline]] inline bool holdsBack(float meX, float meZ, float themX, float themZ, float dirX, float dirZ,
+                                             float toGoal, float mine, float toThem, const Spot& s) {
+  const float dx = s.x - meX, dz = s.z - meZ;
+  const float limit = mine + s.r + kQueueGap;
+  if (dx * dx + dz * dz > limit * limit) return false;
+  const float along = dx * dirX + dz * dirZ;
+  if (along <= 0 || along >= toGoal + s.r) return false;
+  // Only an ally already nearer the target holds one back, so two enemies
+  // never wait for each other.
+  const float allyToThem = (s.x - themX) * (s.x - themX) + (s.z - themZ) * (s.z - themZ);
+  return allyToThem < toThem;
+}
+[[gnu::always_inline]] inline bool holdsBack(const Walk& w, const Spot& s) {
+  return holdsBack(w.me.x, w.me.z, w.them.x, w.them.z, w.dirX, w.dirZ, w.toGoal, w.mine, w.toThem, s);
+}
+
+// The ally within reach on x that holds the walker back, if any; which of
+// them does not matter, only whether one does.
+[[gnu::noinline]] const Spot* scanCrowd(const Crowd& c, const Walk& w, const EnemyAI* self, size_t ownSpot) {
+  const Spot* const begin = c.spots.data();
+  const Spot* const end = begin + c.spots.size();
+  if (ownSpot < c.spots.size() && begin[ownSpot].ai == self && begin[ownSpot].x == w.me.x) {
+    // It stands where the crowd saw it: its neighbours lie on either side.
+    // The side it walks to comes first, where one in its way stands.
+    const Spot* const own = begin + ownSpot;
+    auto below = [&]() -> const Spot* {
+      for (const Spot* s = own; s != begin && (s - 1)->x >= w.from;)
+        if (holdsBack(w, *--s)) return s;
+      return nullptr;
+    };
+    auto above = [&]() -> const Spot* {
+      for (const Spot* s = own + 1; s != end && s->x <= w.to; ++s)
+        if (holdsBack(w, *s)) return s;
+      return nullptr;
+    };
+    if (w.dirX < 0) {
+      const Spot* s = below();
+      return s ? s : above();
+    }
+    const Spot* s = above();
+    return s ? s : below();
+  }
+  const Spot* s = std::lower_bound(begin, end, w.from, [](const Spot& a, float x) { return a.x < x; });
+  for (; s != end && s->x <= w.to; ++s)
+    if (s->ai != self && holdsBack(w, *s)) return s;
+  return nullptr;
+}
+}  // namespace
+
+[[gnu::always_inline]] inline bool EnemyAI::allyInTheWay(eng::Vec3 me, eng::Vec3 them, float dirX, float dirZ,
+                                                         float toGoal) const {
   const Crowd& c = crowd();
   const float mine = footprintIn(c.frame);
   const float reach = mine + c.widest + kQueueGap;
   const float toThem = (me.x - them.x) * (me.x - them.x) + (me.z - them.z) * (me.z - them.z);
-  auto holdsBack = [&](const Spot& s) {
-    const float dx = s.x - me.x, dz = s.z - me.z;
-    const float limit = mine + s.r + kQueueGap;
-    if (dx * dx + dz * dz > limit * limit) return false;
-    const float along = dx * dirX + dz * dirZ;
-    if (along <= 0 || along >= toGoal + s.r) return false;
-    // Only an ally already nearer the target holds one back, so two enemies
-    // never wait for each other.
-    const float allyToThem = (s.x - them.x) * (s.x - them.x) + (s.z - them.z) * (s.z - them.z);
-    return allyToThem < toThem;
-  };
-  // The allies within reach on x; which of them holds it back does not
-  // matter, only whether one does.
   const float from = me.x - reach, to = me.x + reach;
-  const Spot* const begin = c.spots.data();
-  const Spot* const end = begin + c.spots.size();
   // A queue stands still for many frames: the ally that held the walk back
   // last time most often still does, so it is asked first (when it is in
   // this frame's crowd, within reach on x and not the walker itself, the
@@ -215,35 +265,19 @@ bool EnemyAI::allyInTheWay(eng::Vec3 me, eng::Vec3 them, float dirX, float dirZ,
   const uint64_t version = eng::engine().structureVersion();
   if (heldBy_ && heldByVersion_ == version) {
     const size_t k = heldBy_->crowdSpot_;
-    if (k < c.spots.size() && begin[k].ai == heldBy_ && heldBy_ != this && begin[k].x >= from && begin[k].x <= to &&
-        holdsBack(begin[k]))
-      return true;
+    if (k < c.spots.size()) {
+      const Spot& s = c.spots[k];
+      if (s.ai == heldBy_ && heldBy_ != this && s.x >= from && s.x <= to &&
+          holdsBack(me.x, me.z, them.x, them.z, dirX, dirZ, toGoal, mine, toThem, s))
+        return true;
+    }
   }
-  auto held = [&](const Spot& s) {
-    heldBy_ = s.ai;
-    heldByVersion_ = version;
-    return true;
-  };
-  if (crowdSpot_ < c.spots.size() && begin[crowdSpot_].ai == this && begin[crowdSpot_].x == me.x) {
-    // It stands where the crowd saw it: its neighbours lie on either side.
-    // The side it walks to comes first, where one in its way stands.
-    const Spot* const own = begin + crowdSpot_;
-    auto below = [&] {
-      for (const Spot* s = own; s != begin && (s - 1)->x >= from;)
-        if (holdsBack(*--s)) return held(*s);
-      return false;
-    };
-    auto above = [&] {
-      for (const Spot* s = own + 1; s != end && s->x <= to; ++s)
-        if (holdsBack(*s)) return held(*s);
-      return false;
-    };
-    return dirX < 0 ? below() || above() : above() || below();
-  }
-  const Spot* s = std::lower_bound(begin, end, from, [](const Spot& a, float x) { return a.x < x; });
-  for (; s != end && s->x <= to; ++s)
-    if (s->ai != this && holdsBack(*s)) return held(*s);
-  return false;
+  const Walk w{me, them, dirX, dirZ, toGoal, mine, toThem, from, to};
+  const Spot* s = scanCrowd(c, w, this, crowdSpot_);
+  if (!s) return false;
+  heldBy_ = s->ai;
+  heldByVersion_ = version;
+  return true;
 }
 
 void EnemyAI::started() {
@@ -288,8 +322,10 @@ void EnemyAI::WalkTo(float distance, float margin) {
   if (eng::SceneObject* t = target.get()) walkTo(*t, distance, margin);
 }
 
-void EnemyAI::lookAt(const eng::SceneObject& t) {
-  const float dx = t.position().x - object().position().x;
+void EnemyAI::lookAt(const eng::SceneObject& t) { lookAt(object().position(), t.position()); }
+
+void EnemyAI::lookAt(eng::Vec3 me, eng::Vec3 them) {
+  const float dx = them.x - me.x;
   if (dx != 0) faceX(object(), dx);
 }
 
@@ -299,14 +335,21 @@ void EnemyAI::idle(UnitState* st) {
 }
 
 bool EnemyAI::inAttackRange(const eng::SceneObject& t) const {
-  const eng::Vec3 d = t.position() - object().position();
+  return inAttackRange(object().position(), t.position());
+}
+
+bool EnemyAI::inAttackRange(eng::Vec3 me, eng::Vec3 them) const {
+  const eng::Vec3 d = them - me;
   return std::fabs(d.x) <= attackRange && std::fabs(d.z) <= kLineTolerance;
 }
 
 void EnemyAI::walkTo(const eng::SceneObject& t, float distance, float margin) {
+  walkTo(object().position(), t.position(), distance, margin);
+}
+
+void EnemyAI::walkTo(eng::Vec3 me, eng::Vec3 them, float distance, float margin) {
   eng::Rigidbody* rb = parts().body;
   if (!rb) return;
-  const eng::Vec3 me = object().position(), them = t.position();
   const float side = me.x >= them.x ? 1.f : -1.f;
   eng::Vec3 goal{them.x + side * distance, me.y, them.z};
   if (ArenaBounds* arena = arenaBounds()) goal = arena->clamp(goal);
@@ -328,8 +371,11 @@ void EnemyAI::walkTo(const eng::SceneObject& t, float distance, float margin) {
 }
 
 void EnemyAI::decide(eng::SceneObject& t) {
-  lookAt(t);
-  if (inAttackRange(t)) {
+  // Nothing in the step moves either of the two: their positions are read
+  // once (facing turns the unit in place).
+  const eng::Vec3 me = object().position(), them = t.position();
+  lookAt(me, them);
+  if (inAttackRange(me, them)) {
     if (tactic != ENEMYTACTIC::ENGAGE) {
       Idle();
       return;
@@ -347,16 +393,16 @@ void EnemyAI::decide(eng::SceneObject& t) {
   }
   switch (tactic) {
     case ENEMYTACTIC::ENGAGE:
-      walkTo(t, attackRange * 0.8f, 0);
+      walkTo(me, them, attackRange * 0.8f, 0);
       break;
     case ENEMYTACTIC::KEEPCLOSEDISTANCE:
-      walkTo(t, closeRangeDistance, rangeMarging);
+      walkTo(me, them, closeRangeDistance, rangeMarging);
       break;
     case ENEMYTACTIC::KEEPMEDIUMDISTANCE:
-      walkTo(t, midRangeDistance, rangeMarging);
+      walkTo(me, them, midRangeDistance, rangeMarging);
       break;
     case ENEMYTACTIC::KEEPFARDISTANCE:
-      walkTo(t, farRangeDistance, rangeMarging);
+      walkTo(me, them, farRangeDistance, rangeMarging);
       break;
     case ENEMYTACTIC::STANDSTILL:
       Idle();

@@ -91,6 +91,10 @@ class EnemyAI : public UnitCombat {
   void lookAt(const eng::SceneObject& t);
   bool inAttackRange(const eng::SceneObject& t) const;
   void walkTo(const eng::SceneObject& t, float distance, float margin);
+  // The same, given where the unit (`me`) and its target stand.
+  void lookAt(eng::Vec3 me, eng::Vec3 them);
+  bool inAttackRange(eng::Vec3 me, eng::Vec3 them) const;
+  void walkTo(eng::Vec3 me, eng::Vec3 them, float distance, float margin);
   void idle(UnitState* st);
   // An ally nearer the target stands in the way of a walk from `me` in the
   // direction (dirX, dirZ) towards a goal `toGoal` away.
