@@ -17,6 +17,11 @@
 // filter as the layer of the body's object; triggers and static colliders as
 // their own object's layer. Queries use each collider's own object layer.
 
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
 #include "engine/math/vec3.h"
 #include "engine/reflect/class_info.h"
 #include "engine/scene/component.h"
@@ -71,6 +76,10 @@ class Collider : public Component {
   // Whether shape() would give `s`, without building it: what the world asks
   // of every collider every step.
   bool shapeIs(const ColliderShape& s) const;
+  // The words shapeIs reads of the fields, to the bit: the centre, then the
+  // kind's own three (a sphere's radius and two zeros). False for a kind
+  // whose shape comes from shape() alone.
+  bool fieldWords(std::array<uint32_t, 6>& out) const;
   detail::ColliderRec* rec_ = nullptr;
   ColliderShape::Kind fieldsKind_ = ColliderShape::Kind::Box;
   bool byFields_ = false;
@@ -125,6 +134,28 @@ inline bool Collider::shapeIs(const ColliderShape& s) const {
     }
   }
   return false;
+}
+
+inline bool Collider::fieldWords(std::array<uint32_t, 6>& out) const {
+  if (!byFields_) return false;
+  std::memcpy(&out[0], &center, sizeof center);
+  switch (fieldsKind_) {
+    case ColliderShape::Kind::Box:
+      std::memcpy(&out[3], &static_cast<const BoxCollider*>(this)->size, sizeof(Vec3));
+      break;
+    case ColliderShape::Kind::Sphere:
+      out[3] = std::bit_cast<uint32_t>(static_cast<const SphereCollider*>(this)->radius);
+      out[4] = out[5] = 0;
+      break;
+    case ColliderShape::Kind::Capsule: {
+      const auto& c = *static_cast<const CapsuleCollider*>(this);
+      out[3] = std::bit_cast<uint32_t>(c.radius);
+      out[4] = std::bit_cast<uint32_t>(c.height);
+      out[5] = std::bit_cast<uint32_t>(c.direction);
+      break;
+    }
+  }
+  return true;
 }
 
 }  // namespace eng

@@ -888,6 +888,9 @@ void PhysicsCore::rebuildShape(ColliderRec& c) {
   const Vec3 sc = col.object().lossyScale();
   c.builtShape = s;
   c.builtScale = sc;
+  auto number = [](float v) { return !std::isnan(v); };
+  c.builtWordsExact = col.fieldWords(c.builtWords) && number(s.center.x) && number(s.center.y) && number(s.center.z) &&
+                      number(s.size.x) && number(s.size.y) && number(s.size.z) && number(s.radius) && number(s.height);
   const Vec3 a{std::fabs(sc.x), std::fabs(sc.y), std::fabs(sc.z)};
   auto extent = [](float v) { return std::isfinite(v) ? std::max(std::fabs(v), kMinExtent) : kMinExtent; };
   auto bad = [](float v) { return !(v > 0) || !std::isfinite(v); };
@@ -1067,7 +1070,12 @@ void PhysicsCore::syncCollider(ColliderRec& c) {
   if (!c.attached) return;
   Collider& col = *c.collider;
   SceneObject& o = *c.object;
-  const bool shapeChanged = !col.shapeIs(c.builtShape) || !(o.lossyScale() == c.builtScale);
+  // The fields' bits as built answer for the common case; a NaN or a
+  // changed bit (perhaps -0 for 0) asks shapeIs.
+  std::array<uint32_t, 6> words;
+  const bool sameWords =
+      c.builtWordsExact && col.fieldWords(words) && std::memcmp(words.data(), c.builtWords.data(), sizeof words) == 0;
+  const bool shapeChanged = !(sameWords || col.shapeIs(c.builtShape)) || !(o.lossyScale() == c.builtScale);
   if (shapeChanged || bodyOf(c) != c.body || col.isTrigger != c.trigger) {
     reattach(c, shapeChanged);
     return;

@@ -227,6 +227,37 @@ TEST_F(PhysicsBodies, CollidersJoinABodyAddedLaterAndStayWhenItIsRemoved) {
   EXPECT_EQ(hit.collider, &c);
 }
 
+TEST_F(PhysicsBodies, ReparentingAndRelayeringBetweenStepsAreSeenByTheNextStep) {
+  // A still collider is checked again every step: nothing about it is
+  // taken as known from the last one.
+  SceneObject& car = object("car", {0, 5, 0}, false);
+  box(car, {1, 1, 1});
+  Rigidbody& rb = body(car, 1, false);
+  SceneObject& part = object("part", {3, 5, 0}, false);
+  BoxCollider& c = box(part, {1, 1, 1});
+  steps(5);
+  EXPECT_EQ(c.attachedRigidbody(), nullptr);
+  part.setParent(&car);
+  steps(1);
+  EXPECT_EQ(c.attachedRigidbody(), &rb) << "joins the body it now hangs from";
+  part.setParent(nullptr);
+  steps(1);
+  EXPECT_EQ(c.attachedRigidbody(), nullptr) << "static again";
+
+  // A crate falling onto the static part passes through once the part's
+  // layer stops colliding with the crate's.
+  world->setLayersCollide(0, 12, false);
+  SceneObject& crate = object("crate", {3, 6.5f, 0}, false);
+  box(crate, {1, 1, 1});
+  body(crate);
+  steps(60);
+  EXPECT_NEAR(crate.position().y, 6, 0.05f) << "rests on the part";
+  part.setLayer(12);
+  crate.getComponent<Rigidbody>()->wakeUp();
+  steps(30);
+  EXPECT_LT(crate.position().y, 5.0f) << "falls through it";
+}
+
 TEST_F(PhysicsBodies, SceneDataSetsFieldsAndBadValuesAreReportedAndReplaced) {
   auto built = SceneBuilder::buildSceneText(R"({"objects": [
     {"name": "crate", "position": [0, 0, 0], "components": [

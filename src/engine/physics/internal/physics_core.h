@@ -74,6 +74,10 @@ struct ColliderRec {
   uint64_t resolvedStructure = 0, resolvedBodies = 0;
   ColliderShape builtShape;
   Vec3 builtScale;
+  // builtShape's fields as Collider::fieldWords gives them; `exact`: no NaN
+  // among them, so the same bits are the same shape.
+  std::array<uint32_t, 6> builtWords{};
+  bool builtWordsExact = false;
   // A trigger's or static collider's own object; the compound only carries
   // a centre offset.
   std::unique_ptr<btCollisionObject> ownObject;
