@@ -143,6 +143,16 @@ bool samePose(const btTransform& a, const btTransform& b) {
   return a.getOrigin() == b.getOrigin() && a.getBasis() == b.getBasis();
 }
 
+// push_back, its common case in line: the walks that collect pairs call it
+// for every manifold.
+inline void append(std::vector<PairKey>& v, const PairKey& k) {
+  if (v.size() < v.capacity()) [[likely]] {
+    v.emplace_back(k);
+    return;
+  }
+  v.push_back(k);
+}
+
 float safeMass(float m) { return m > 0 && std::isfinite(m) ? m : 1.0f; }
 float safeDrag(float d) { return d > 0 && std::isfinite(d) ? d : 0.0f; }
 
@@ -1419,7 +1429,7 @@ void PhysicsCore::collectPairs() {
     const PairKey key = w0->soleId < w1->soleId ? PairKey{w0->soleId, w1->soleId, trigger, c0, c1}
                                                 : PairKey{w1->soleId, w0->soleId, trigger, c1, c0};
     std::vector<PairKey>& into = inContact ? stepPairs : nearPairs;
-    if (into.empty() || !(into.back() == key)) into.push_back(key);
+    if (into.empty() || !(into.back() == key)) append(into, key);
   }
 }
 
@@ -1451,7 +1461,7 @@ bool PhysicsCore::collectedLastPairs() {
   if (!lingering.empty() || stepPairs.size() + nearPairs.size() < pairs.size()) return false;
   pairMarks.assign(pairs.size(), 0);
   size_t found = 0;
-  auto mark = [&](const PairKey& k) {
+  auto mark = [&](const PairKey& k) __attribute__((always_inline)) {
     // Mostly where the pair was found last time.
     size_t at = k.rb->pairHint;
     if (at >= pairs.size() || !(pairs[at] == k)) {
