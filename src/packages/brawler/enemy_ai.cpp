@@ -311,7 +311,7 @@ void EnemyAI::LookAtTarget() {
   if (eng::SceneObject* t = target.get()) lookAt(*t);
 }
 
-void EnemyAI::Idle() { idle(parts().state); }
+void EnemyAI::Idle() { idle(parts()); }
 
 bool EnemyAI::targetInAttackRange() const {
   eng::SceneObject* t = target.get();
@@ -329,9 +329,9 @@ void EnemyAI::lookAt(eng::Vec3 me, eng::Vec3 them) {
   if (dx != 0) faceX(object(), dx);
 }
 
-void EnemyAI::idle(UnitState* st) {
-  if (st && st->currentState == UNITSTATE::WALK) st->SetState(UNITSTATE::IDLE);
-  stopMoving();
+void EnemyAI::idle(const Parts& p) {
+  if (p.state && p.state->currentState == UNITSTATE::WALK) p.state->SetState(UNITSTATE::IDLE);
+  stopMoving(p.body);
 }
 
 bool EnemyAI::inAttackRange(const eng::SceneObject& t) const {
@@ -348,26 +348,28 @@ void EnemyAI::walkTo(const eng::SceneObject& t, float distance, float margin) {
 }
 
 void EnemyAI::walkTo(eng::Vec3 me, eng::Vec3 them, float distance, float margin) {
-  eng::Rigidbody* rb = parts().body;
+  // Nothing in a walk adds or removes parts: they are read once.
+  const Parts& p = parts();
+  eng::Rigidbody* rb = p.body;
   if (!rb) return;
   const float side = me.x >= them.x ? 1.f : -1.f;
   eng::Vec3 goal{them.x + side * distance, me.y, them.z};
   if (ArenaBounds* arena = arenaBounds()) goal = arena->clamp(goal);
   const float ex = goal.x - me.x, ez = goal.z - me.z;
   if (std::fabs(ex) <= margin && std::fabs(ez) <= kLineTolerance * 0.5f) {
-    idle(parts().state);
+    idle(p);
     return;
   }
   const float len = std::sqrt(ex * ex + ez * ez);
   // A crowd queues rather than shoves: an ally nearer the target and in the
   // way holds the enemy where it stands.
   if (allyInTheWay(me, them, ex / len, ez / len, len)) {
-    idle(parts().state);
+    idle(p);
     return;
   }
   const float vy = rb->velocity().y;
   rb->setVelocity({ex / len * walkSpeed, vy, ez / len * walkSpeed});
-  setState(UNITSTATE::WALK);
+  if (p.state) p.state->SetState(UNITSTATE::WALK);
 }
 
 void EnemyAI::decide(eng::SceneObject& t) {
@@ -413,15 +415,15 @@ void EnemyAI::decide(eng::SceneObject& t) {
 void EnemyAI::tick() {
   eng::SceneObject* t = target.get();
   if (!t || !enableAI) return;
-  const Health* h = parts().health;
-  if (!h || h->isDead) return;
+  const Parts& p = parts();
+  if (!p.health || p.health->isDead) return;
   if (!targetSpotted) {
     const eng::Vec3 d = t->position() - object().position();
     if (d.sqrLength() > sightDistance * sightDistance) return;
     targetSpotted = true;
   }
   // Free: alive (above) and standing, walking or landing.
-  const UNITSTATE s = state();
+  const UNITSTATE s = p.state ? p.state->currentState : UNITSTATE::IDLE;
   if (s != UNITSTATE::IDLE && s != UNITSTATE::WALK && s != UNITSTATE::LAND) return;
   const GameRules& rules = gameRules();
   if (rules.decide) {

@@ -95,7 +95,7 @@ class EnemyAI : public UnitCombat {
   void lookAt(eng::Vec3 me, eng::Vec3 them);
   bool inAttackRange(eng::Vec3 me, eng::Vec3 them) const;
   void walkTo(eng::Vec3 me, eng::Vec3 them, float distance, float margin);
-  void idle(UnitState* st);
+  void idle(const Parts& p);
   // An ally nearer the target stands in the way of a walk from `me` in the
   // direction (dirX, dirZ) towards a goal `toGoal` away.
   bool allyInTheWay(eng::Vec3 me, eng::Vec3 them, float dirX, float dirZ, float toGoal) const;

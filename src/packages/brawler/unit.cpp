@@ -92,10 +92,10 @@ void UnitCombat::play(UNITSTATE s, const std::string& trigger) {
     if (auto* a = object().getComponent<eng::Animator>()) a->setTrigger(trigger);
 }
 
-void UnitCombat::stopMoving() {
-  if (eng::Rigidbody* rb = parts().body) {
-    eng::Vec3 v = rb->velocity();
-    rb->setVelocity({0, v.y, 0});
+void UnitCombat::stopMoving(eng::Rigidbody* body) {
+  if (body) {
+    eng::Vec3 v = body->velocity();
+    body->setVelocity({0, v.y, 0});
   }
 }
 

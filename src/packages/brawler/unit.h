@@ -115,7 +115,9 @@ class UnitCombat : public eng::ScriptComponent, public Damageable {
   virtual void interrupted() {}
   // Sets the state and, on a present Animator, its trigger.
   void play(UNITSTATE s, const std::string& trigger);
-  void stopMoving();
+  void stopMoving() { stopMoving(parts().body); }
+  // The same for the unit's body as already looked up (null: none).
+  static void stopMoving(eng::Rigidbody* body);
 
   // The unit's own parts, as its handles name them. Units read them every
   // frame, so the answers are kept as bare pointers until the engine's
