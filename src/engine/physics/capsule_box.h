@@ -12,6 +12,7 @@
 // The Bullet side is internal/capsule_box_algorithm.h.
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "engine/math/vec3.h"
@@ -23,11 +24,30 @@ inline float clampTo(float v, float h) { return v > h ? h : v < -h ? -h : v; }
 
 inline float distance2ToBox(const float p[3], const float half[3]) {
   float s = 0;
+#pragma GCC unroll 3
   for (int i = 0; i < 3; ++i) {
     const float d = p[i] - clampTo(p[i], half[i]);
     s += d * d;
   }
   return s;
+}
+
+// Whether t = x / d lies strictly inside (0, 1), and that t. The quotient
+// can only do so when x and d have the same sign and |x| < |d| (one of at
+// least 1 in size rounds to at least 1): the division is left to those.
+inline bool cutInside(float x, float d, float& t) {
+  if (!((x > 0 && d > 0 && x < d) || (x < 0 && d < 0 && x > d))) return false;
+  t = x / d;
+  return t > 0 && t < 1;
+}
+
+// std::clamp(num / den, t0, t1) for den > 0, t0 < t1 in [0, 1]. A ratio
+// known to be below the first span's 0 (and too large to round to -0) or at
+// least the last span's 1 is the bound without the division.
+inline float clampedRatio(float num, float den, float t0, float t1) {
+  if (t0 == 0 && num < -0x1p-100f && den < 0x1p40f) return t0;
+  if (t1 == 1 && num >= den && den <= 0x1.fffffep127f) return t1;
+  return std::clamp(num / den, t0, t1);
 }
 
 inline float closestT(const float a[3], const float b[3], const float half[3]) {
@@ -38,11 +58,12 @@ inline float closestT(const float a[3], const float b[3], const float half[3]) {
   int n = 0;
   cuts[n++] = 0;
   cuts[n++] = 1;
+#pragma GCC unroll 3
   for (int i = 0; i < 3; ++i) {
     if (d[i] == 0) continue;
     for (float plane : {-half[i], half[i]}) {
-      const float t = (plane - a[i]) / d[i];
-      if (t > 0 && t < 1) cuts[n++] = t;
+      float t;
+      if (cutInside(plane - a[i], d[i], t)) cuts[n++] = t;
     }
   }
   // At most eight: sorted in place.
@@ -52,6 +73,7 @@ inline float closestT(const float a[3], const float b[3], const float half[3]) {
   for (int k = 0; k + 1 < n; ++k) {
     const float t0 = cuts[k], t1 = cuts[k + 1], mid = (t0 + t1) / 2;
     float num = 0, den = 0;
+#pragma GCC unroll 3
     for (int i = 0; i < 3; ++i) {
       const float p = a[i] + mid * d[i];
       const float bound = clampTo(p, half[i]);
@@ -59,7 +81,10 @@ inline float closestT(const float a[3], const float b[3], const float half[3]) {
       num += d[i] * (bound - a[i]);
       den += d[i] * d[i];
     }
-    const float t = den > 0 ? std::clamp(num / den, t0, t1) : t0;
+    const float t = den > 0 ? clampedRatio(num, den, t0, t1) : t0;
+    // One span whose best is its start (a unit standing on its floor): that
+    // start is the answer whatever the distance there.
+    if (n == 2 && t == 0 && !std::signbit(t)) return 0;
     const float p[3] = {a[0] + d[0] * t, a[1] + d[1] * t, a[2] + d[2] * t};
     const float f = distance2ToBox(p, half);
     if (f < best) {

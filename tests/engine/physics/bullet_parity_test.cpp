@@ -9,9 +9,13 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <functional>
+#include <iterator>
+#include <limits>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -598,6 +602,101 @@ TEST(ContactSolver, SolvesExactlyAsBulletsOwnSolverDoes) {
       EXPECT_GT(ours.bodies[23]->getWorldTransform().getRotation().getAngle(), 0.1f);
     }
   }
+}
+
+// The capsule-box test's closest point along the segment, against the plain
+// form it had (a division for every crossing and every span): the same bits
+// for segments standing on, hanging under, lying on, crossing and missing the
+// box, touching its planes, degenerate, with signed zeros, tiny, huge and
+// non-finite coordinates.
+float plainClosestT(const float a[3], const float b[3], const float half[3]) {
+  const float d[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
+  float cuts[8];
+  int n = 0;
+  cuts[n++] = 0;
+  cuts[n++] = 1;
+  for (int i = 0; i < 3; ++i) {
+    if (d[i] == 0) continue;
+    for (float plane : {-half[i], half[i]}) {
+      const float t = (plane - a[i]) / d[i];
+      if (t > 0 && t < 1) cuts[n++] = t;
+    }
+  }
+  for (int i = 1; i < n; ++i)
+    for (int j = i; j > 0 && cuts[j] < cuts[j - 1]; --j) std::swap(cuts[j], cuts[j - 1]);
+  float bestT = 0, best = 1e30f;
+  for (int k = 0; k + 1 < n; ++k) {
+    const float t0 = cuts[k], t1 = cuts[k + 1], mid = (t0 + t1) / 2;
+    float num = 0, den = 0;
+    for (int i = 0; i < 3; ++i) {
+      const float p = a[i] + mid * d[i];
+      const float bound = capsule_box::clampTo(p, half[i]);
+      if (bound == p) continue;
+      num += d[i] * (bound - a[i]);
+      den += d[i] * d[i];
+    }
+    const float t = den > 0 ? std::clamp(num / den, t0, t1) : t0;
+    const float p[3] = {a[0] + d[0] * t, a[1] + d[1] * t, a[2] + d[2] * t};
+    const float f = capsule_box::distance2ToBox(p, half);
+    if (f < best) {
+      best = f;
+      bestT = t;
+    }
+  }
+  return bestT;
+}
+
+TEST(CapsuleBoxSegment, ClosestPointIsThePlainFormsToTheBit) {
+  const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+  const float special[] = {0.0f,  -0.0f, 1e-45f, -1e-45f, 1e-38f, -3e-39f, 1e-30f, 0.5f, -0.5f, 1.0f,
+                           -1.0f, 1.45f, 2.0f,   1e20f,   -1e20f, 3e38f,   -3e38f, inf,  -inf,  nan};
+  std::mt19937 rng(11);
+  std::uniform_real_distribution<float> near(-3, 3), unit(0, 1);
+  std::uniform_int_distribution<int> pickSpecial(0, static_cast<int>(std::size(special)) - 1), kind(0, 7);
+  const float halves[][3] = {{8, 0.5f, 4}, {1, 1, 1}, {0.25f, 2, 0}, {1e-30f, 1e30f, 0.5f}};
+  int standing = 0;
+  for (int i = 0; i < 400000; ++i) {
+    const float* half = halves[i % 4];
+    float a[3], b[3];
+    for (int k = 0; k < 3; ++k) {
+      a[k] = near(rng);
+      b[k] = near(rng);
+    }
+    switch (kind(rng)) {
+      case 0:  // upright above or under the box, as a unit on its floor
+      case 1:
+        b[0] = a[0];
+        b[2] = a[2];
+        a[1] = half[1] + unit(rng) * (i % 2 ? 1 : -1) * 0.6f;
+        b[1] = a[1] + 1.1f;
+        if (i % 3 == 0) std::swap(a, b);
+        ++standing;
+        break;
+      case 2:  // an end on a slab plane
+        a[i % 3] = (i % 2 ? 1 : -1) * half[i % 3];
+        break;
+      case 3:  // a point
+        b[0] = a[0], b[1] = a[1], b[2] = a[2];
+        break;
+      case 4:  // special coordinates
+        a[i % 3] = special[pickSpecial(rng)];
+        b[(i / 3) % 3] = special[pickSpecial(rng)];
+        break;
+      case 5:  // a hair above the top, upright
+        b[0] = a[0];
+        b[2] = a[2];
+        a[1] = std::nextafter(half[1], inf) + special[pickSpecial(rng) % 7];
+        b[1] = a[1] + special[pickSpecial(rng)];
+        break;
+      default:
+        break;
+    }
+    const float got = capsule_box::closestT(a, b, half), want = plainClosestT(a, b, half);
+    ASSERT_EQ(std::bit_cast<uint32_t>(got), std::bit_cast<uint32_t>(want))
+        << "segment (" << a[0] << ", " << a[1] << ", " << a[2] << ") to (" << b[0] << ", " << b[1] << ", " << b[2]
+        << ") half (" << half[0] << ", " << half[1] << ", " << half[2] << "): " << got << " vs " << want;
+  }
+  EXPECT_GT(standing, 50000);
 }
 
 }  // namespace

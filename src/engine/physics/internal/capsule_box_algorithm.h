@@ -56,6 +56,175 @@ inline bool capsuleOf(const btCollisionObjectWrapper* w, const btCapsuleShape*& 
   return true;
 }
 
+// Four lanes of floats for the unturned box's contact below, its x, y, z in
+// the first three: each lane does the btVector3 operations of the general
+// path, every product and sum in the same order (a matrix times a vector is
+// the columns times the vector's x, y and z, summed in that order: row by
+// row Bullet's dot products), so each lane rounds as Bullet's scalar does.
+using Lanes = float __attribute__((vector_size(16)));
+struct F3 {
+  Lanes v;
+  float x() const { return v[0]; }
+  float y() const { return v[1]; }
+  float z() const { return v[2]; }
+};
+inline F3 f3(const btVector3& b) {
+  F3 r;
+  std::memcpy(&r.v, b.m_floats, sizeof r.v);
+  return r;
+}
+inline F3 f3(float x, float y, float z) { return {Lanes{x, y, z, 0}}; }
+inline F3 operator+(F3 a, F3 b) { return {a.v + b.v}; }
+inline F3 operator-(F3 a, F3 b) { return {a.v - b.v}; }
+inline F3 operator*(F3 a, float s) { return {a.v * s}; }
+inline float dot(F3 a, F3 b) {
+  const Lanes p = a.v * b.v;
+  return p[0] + p[1] + p[2];
+}
+// Lanes picked from a (0-3) and b (4-7).
+template <int I0, int I1, int I2, int I3>
+inline Lanes pick(Lanes a, Lanes b) {
+#if defined(__clang__)
+  return __builtin_shufflevector(a, b, I0, I1, I2, I3);
+#else
+  using Index = int __attribute__((vector_size(16)));
+  return __builtin_shuffle(a, b, Index{I0, I1, I2, I3});
+#endif
+}
+// A basis by its columns, for m * v; m^T * v takes its rows.
+struct Columns {
+  Lanes c0, c1, c2;
+  explicit Columns(const btMatrix3x3& m) {
+    const Lanes r0 = f3(m[0]).v, r1 = f3(m[1]).v, r2 = f3(m[2]).v;
+    const Lanes low = pick<0, 4, 1, 5>(r0, r1), high = pick<2, 6, 3, 7>(r0, r1);
+    c0 = pick<0, 1, 4, 7>(low, r2);
+    c1 = pick<2, 3, 5, 7>(low, r2);
+    c2 = pick<0, 1, 6, 7>(high, r2);
+  }
+  F3 operator*(F3 v) const { return {c0 * v.v[0] + c1 * v.v[1] + c2 * v.v[2]}; }
+};
+inline F3 transposedTimes(const btMatrix3x3& m, F3 v) {
+  return {f3(m[0]).v * v.v[0] + f3(m[1]).v * v.v[1] + f3(m[2]).v * v.v[2]};
+}
+// btTransform's t.invXform(v).
+inline F3 unapplied(const btTransform& t, F3 v) { return transposedTimes(t.getBasis(), v - f3(t.getOrigin())); }
+inline void store(btVector3& to, F3 v) { to.setValue(v.x(), v.y(), v.z()); }
+
+// Whether the basis is the identity to the bit (a floor, a wall set in the
+// world's axes).
+inline bool identityBits(const btMatrix3x3& m) {
+  static constexpr float kRows[3][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}};
+  return std::memcmp(&m[0], kRows[0], sizeof kRows[0]) == 0 && std::memcmp(&m[1], kRows[1], sizeof kRows[1]) == 0 &&
+         std::memcmp(&m[2], kRows[2], sizeof kRows[2]) == 0;
+}
+
+// The capsule's contact with a box whose basis is the identity to the bit,
+// into the test's own manifold `m` holding one point, for Bullet's own
+// result (manifold_points::direct): the general path's geometry and
+// btManifoldResult::addContactPoint / refreshContactPoints' bookkeeping
+// (manifold_points.h) for the case of every step of a unit on its floor,
+// the point replaced in place. False, with nothing written, for anything
+// else: a segment inside the core box, a new point, friction anchors,
+// objects that are not the manifold's.
+inline bool unturnedBoxContact(btManifoldResult& out, btPersistentManifold& m,
+                               manifold_points::FrictionDirections& directions, const btTransform& capT,
+                               const btCapsuleShape& cap, const btTransform& boxT, const btBoxShape& box,
+                               btScalar breaking, btScalar reach) {
+  const btCollisionObject* ob0 = out.getBody0Wrap()->getCollisionObject();
+  const btCollisionObject* ob1 = out.getBody1Wrap()->getCollisionObject();
+  const bool isSwapped = m.getBody0() != ob0;
+  if (isSwapped ? (ob1 != m.getBody0() || ob0 != m.getBody1()) : ob1 != m.getBody1()) return false;
+  if ((ob0->getCollisionFlags() | ob1->getCollisionFlags()) & btCollisionObject::CF_HAS_FRICTION_ANCHOR) return false;
+
+  float axis[3] = {0, 0, 0};
+  axis[cap.getUpAxis()] = cap.getHalfHeight();
+  const F3 c = f3(capT.getOrigin()) - f3(boxT.getOrigin());
+  const F3 u = Columns(capT.getBasis()) * f3(axis[0], axis[1], axis[2]);
+  const F3 a = c - u, b = c + u;
+  const btVector3& half = box.getHalfExtentsWithoutMargin();
+  const float pa[3] = {a.x(), a.y(), a.z()}, pb[3] = {b.x(), b.y(), b.z()}, h[3] = {half.x(), half.y(), half.z()};
+  const F3 p = a + (b - a) * closestT(pa, pb, h);
+  const F3 q = f3(clampTo(p.x(), h[0]), clampTo(p.y(), h[1]), clampTo(p.z(), h[2]));
+  const F3 gap = p - q;
+  const btScalar dist = btSqrt(dot(gap, gap));
+  if (!(dist > SIMD_EPSILON)) return false;
+  const btScalar boxMargin = box.getMargin();
+  const btScalar depth = dist - cap.getMargin() - boxMargin;
+  btManifoldPoint& pt = m.getContactPoint(0);
+  const btTransform& trA = m.getBody0()->getWorldTransform();
+  const btTransform& trB = m.getBody1()->getWorldTransform();
+  if (depth < reach && !(depth > breaking)) {
+    const F3 n = gap * (btScalar(1.0) / dist);
+    // The identity's products are kept: they round as Bullet's do.
+    const Columns boxBasis(boxT.getBasis());
+    const F3 normal = boxBasis * n, point = boxBasis * (q + n * boxMargin) + f3(boxT.getOrigin());
+    const F3 pointA = point + normal * depth;
+    const F3 localA = unapplied(trA, pointA);
+    const F3 localB = unapplied(trB, point);
+    // btPersistentManifold::getCacheEntry of one point: it is replaced.
+    const F3 diffA = f3(pt.m_localPointA) - localA;
+    if (!(dot(diffA, diffA) < breaking * breaking)) return false;
+
+    // Bullet's default combiners.
+    const btScalar friction = manifold_points::clampFriction(ob0->getFriction() * ob1->getFriction());
+    const btScalar restitution = ob0->getRestitution() * ob1->getRestitution();
+    const btScalar rolling = manifold_points::clampFriction(ob0->getRollingFriction() * ob1->getFriction() +
+                                                            ob1->getRollingFriction() * ob0->getFriction());
+    const btScalar spinning = manifold_points::clampFriction(ob0->getSpinningFriction() * ob1->getFriction() +
+                                                             ob1->getSpinningFriction() * ob0->getFriction());
+    const bool stiff =
+        (ob0->getCollisionFlags() | ob1->getCollisionFlags()) & btCollisionObject::CF_HAS_CONTACT_STIFFNESS_DAMPING;
+    btVector3 normalV(normal.x(), normal.y(), normal.z());
+    directions.of(normalV, pt.m_lateralFrictionDir1, pt.m_lateralFrictionDir2);
+    const int p0 = out.*manifold_points::ResultIds::partId0, p1 = out.*manifold_points::ResultIds::partId1;
+    const int i0 = out.*manifold_points::ResultIds::index0, i1 = out.*manifold_points::ResultIds::index1;
+    // btPersistentManifold::replaceContactPoint: the user data, impulses,
+    // last right-hand side and lifetime kept.
+    store(pt.m_localPointA, localA);
+    store(pt.m_localPointB, localB);
+    store(pt.m_positionWorldOnA, pointA);
+    store(pt.m_positionWorldOnB, point);
+    pt.m_normalWorldOnB = normalV;
+    pt.m_distance1 = depth;
+    pt.m_combinedFriction = friction;
+    pt.m_combinedRollingFriction = rolling;
+    pt.m_combinedSpinningFriction = spinning;
+    pt.m_combinedRestitution = restitution;
+    pt.m_partId0 = isSwapped ? p1 : p0;
+    pt.m_partId1 = isSwapped ? p0 : p1;
+    pt.m_index0 = isSwapped ? i1 : i0;
+    pt.m_index1 = isSwapped ? i0 : i1;
+    pt.m_contactPointFlags = stiff ? BT_CONTACT_FLAG_CONTACT_STIFFNESS_DAMPING : 0;
+    pt.m_contactMotion1 = 0;
+    pt.m_contactMotion2 = 0;
+    pt.m_contactCFM = 0;
+    pt.m_contactERP = 0;
+    // Stiffness and damping share their places with the CFM and ERP.
+    if (stiff) {
+      pt.m_combinedContactDamping1 = btManifoldResult::calculateCombinedContactDamping(ob0, ob1);
+      pt.m_combinedContactStiffness1 = btManifoldResult::calculateCombinedContactStiffness(ob0, ob1);
+    }
+    pt.m_frictionCFM = 0;
+  }
+
+  // btPersistentManifold::refreshContactPoints of the one point.
+  const F3 normal = f3(pt.m_normalWorldOnB);
+  const F3 worldA = Columns(trA.getBasis()) * f3(pt.m_localPointA) + f3(trA.getOrigin());
+  const F3 worldB = Columns(trB.getBasis()) * f3(pt.m_localPointB) + f3(trB.getOrigin());
+  store(pt.m_positionWorldOnA, worldA);
+  store(pt.m_positionWorldOnB, worldB);
+  const btScalar distance = dot(worldA - worldB, normal);
+  pt.m_distance1 = distance;
+  pt.m_lifeTime++;
+  if (!(distance <= breaking)) {
+    m.removeContactPoint(0);
+    return true;
+  }
+  const F3 projectedDifference = worldB - (worldA - normal * distance);
+  if (dot(projectedDifference, projectedDifference) > breaking * breaking) m.removeContactPoint(0);
+  return true;
+}
+
 // Bullet's own algorithm for the pair, from the table this one stands in for.
 inline btCollisionAlgorithm* bulletAlgorithm(btDispatcher* d, bool closestPoints, const btCollisionObjectWrapper* body0,
                                              const btCollisionObjectWrapper* body1) {
@@ -155,6 +324,10 @@ inline void capsule_box::CapsuleBoxAlgorithm::processCollision(const btCollision
   const btScalar reach = breaking + out->m_closestPointDistanceThreshold;
   // The simulation's own points are written here, as Bullet's result would.
   const bool direct = !closestPoints_ && manifold_points::direct(*out);
+
+  if (direct && ownManifold_ && manifold_->getNumContacts() == 1 && identityBits(boxT.getBasis()) &&
+      unturnedBoxContact(*out, *manifold_, directions_, capT, *cap, boxT, *box, breaking, reach))
+    return;
 
   btVector3 axis(0, 0, 0);
   axis[cap->getUpAxis()] = cap->getHalfHeight();
