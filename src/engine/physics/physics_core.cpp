@@ -12,6 +12,7 @@
 #include "engine/core/assert.h"
 #include "engine/core/log.h"
 #include "engine/core/report.h"
+#include "engine/physics/internal/broadphase_bounds.h"
 #include "engine/physics/internal/capsule_box_algorithm.h"
 #include "engine/physics/internal/ray_box.h"
 #include "engine/physics/internal/single_parts_algorithm.h"
@@ -346,6 +347,9 @@ struct CompoundBox : btCompoundShape {
 
 void DynamicsWorld::updateAabbs() {
   BT_PROFILE("updateAabbs");
+  dbvt_ = typeid(*m_broadphasePairCache) == typeid(btDbvtBroadphase)
+              ? static_cast<btDbvtBroadphase*>(m_broadphasePairCache)
+              : nullptr;
   for (int i = 0; i < m_collisionObjects.size(); i++) {
     btCollisionObject* o = m_collisionObjects[i];
     if (!m_forceUpdateAllAabbs && !o->isActive()) continue;
@@ -420,7 +424,10 @@ void DynamicsWorld::updateCompoundAabb(btCollisionObject& o, const btCompoundSha
     maxAabb.setMax(maxAabb2);
   }
   if (o.isStaticObject() || (maxAabb - minAabb).length2() < btScalar(1e12)) {
-    m_broadphasePairCache->setAabb(o.getBroadphaseHandle(), minAabb, maxAabb, m_dispatcher1);
+    if (dbvt_)
+      broadphase_bounds::setAabb(*dbvt_, o.getBroadphaseHandle(), minAabb, maxAabb, m_dispatcher1);
+    else
+      m_broadphasePairCache->setAabb(o.getBroadphaseHandle(), minAabb, maxAabb, m_dispatcher1);
     return;
   }
   // Bullet's overflow case, with its reporting.

@@ -326,7 +326,9 @@ struct CollisionWorlds {
     }
     return out;
   }
-  // Each body's broadphase box and inverse inertia in the world.
+  // Each body's broadphase box and inverse inertia in the world, and the
+  // broadphase's own books: its update counts and the order of its stages'
+  // lists of proxies (which its next passes walk).
   template <class World>
   static std::vector<uint32_t> boundsBits(const Side<World>& side) {
     std::vector<uint32_t> out;
@@ -335,6 +337,14 @@ struct CollisionWorlds {
       const btMatrix3x3& inertia = r->body->getInvInertiaTensorWorld();
       for (const btVector3* x : {&p->m_aabbMin, &p->m_aabbMax, &inertia[0], &inertia[1], &inertia[2]})
         for (int i = 0; i < 3; ++i) out.push_back(std::bit_cast<uint32_t>((*x)[i]));
+    }
+    const btDbvtBroadphase& bp = side.broadphase;
+    out.push_back(bp.m_updates_call);
+    out.push_back(bp.m_updates_done);
+    out.push_back(static_cast<uint32_t>(bp.m_stageCurrent));
+    for (const btDbvtProxy* stage : bp.m_stageRoots) {
+      out.push_back(0xffffffffu);
+      for (const btDbvtProxy* p = stage; p; p = p->links[1]) out.push_back(static_cast<uint32_t>(p->m_uniqueId));
     }
     return out;
   }

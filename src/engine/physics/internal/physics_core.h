@@ -267,7 +267,8 @@ class DynamicsWorld : public btDiscreteDynamicsWorld {
     btVector3 localHalfExtents, localCenter, turned, extent;
   };
   std::vector<CompoundBounds> bounds_;
-  bool reuseTurns_ = true;  // off if a result ever differed from Bullet's
+  btDbvtBroadphase* dbvt_ = nullptr;  // the broadphase, when it is exactly Bullet's tree (this step)
+  bool reuseTurns_ = true;            // off if a result ever differed from Bullet's
   islands::IslandPass islands_;
   islands::SolverCallback solverIslands_;
 };
