@@ -165,7 +165,7 @@ bool sameScalar(btScalar a, btScalar b) { return std::bit_cast<uint32_t>(a) == s
 // fixed body's side left out: Bullet subtracts its +0 dot product times a
 // positive jacobian, +0, which leaves any value as it is.
 template <bool kUpperLimit, bool kPush>
-inline btScalar ContactSolver::solveRow(char* bodies, Row& c, btScalar lowerLimit, btScalar upperLimit) {
+[[gnu::always_inline]] inline btScalar ContactSolver::solveRow(char* bodies, Row& c, btScalar lowerLimit, btScalar upperLimit) {
   auto velocity = [bodies](ptrdiff_t at) -> btVector3& {
     btSolverBody& b = *reinterpret_cast<btSolverBody*>(bodies + at);
     if constexpr (kPush)
@@ -178,24 +178,30 @@ inline btScalar ContactSolver::solveRow(char* bodies, Row& c, btScalar lowerLimi
   btVector3& v1 = velocity(c.body1);
   const btScalar deltaVel1Dotn = c.n1.dot(v1) + c.z1;
   deltaImpulse -= deltaVel1Dotn * c.jacDiagABInv;
-  btVector3* v2 = nullptr;
+  auto clamp = [&] {
+    const btScalar sum = btScalar(applied) + deltaImpulse;
+    if (sum < lowerLimit) {
+      deltaImpulse = lowerLimit - applied;
+      applied = lowerLimit;
+    } else if (kUpperLimit && sum > upperLimit) {
+      deltaImpulse = upperLimit - applied;
+      applied = upperLimit;
+    } else {
+      applied = sum;
+    }
+  };
+  // One branch for each kind of row, not one for each use of side 2.
   if (c.body2 >= 0) {
-    v2 = &velocity(c.body2);
-    const btScalar deltaVel2Dotn = c.n2.dot(*v2) + c.z2;
+    btVector3& v2 = velocity(c.body2);
+    const btScalar deltaVel2Dotn = c.n2.dot(v2) + c.z2;
     deltaImpulse -= deltaVel2Dotn * c.jacDiagABInv;
-  }
-  const btScalar sum = btScalar(applied) + deltaImpulse;
-  if (sum < lowerLimit) {
-    deltaImpulse = lowerLimit - applied;
-    applied = lowerLimit;
-  } else if (kUpperLimit && sum > upperLimit) {
-    deltaImpulse = upperLimit - applied;
-    applied = upperLimit;
+    clamp();
+    v1 += c.lin1 * deltaImpulse;
+    v2 += c.lin2 * deltaImpulse;
   } else {
-    applied = sum;
+    clamp();
+    v1 += c.lin1 * deltaImpulse;
   }
-  v1 += c.lin1 * deltaImpulse;
-  if (v2) *v2 += c.lin2 * deltaImpulse;
   return deltaImpulse * c.residualScale;
 }
 
@@ -241,6 +247,7 @@ btScalar ContactSolver::solveGroup(btCollisionObject** bodies, int numBodies, bt
     m_tmpSolverNonContactConstraintPool.resizeNoInitialize(0);
     contacts_.size = 0;
     frictions_.size = 0;
+    bulletRows_ = 0;
     invTimeStep_ = btScalar(1) / info.m_timeStep;
     defaultCfm_ = info.m_globalCfm * invTimeStep_;
     for (int i = 0; i < numManifolds; ++i) {
@@ -400,7 +407,7 @@ void ContactSolver::classifyFrom() {
   for (; classified_ < size; ++classified_) kinds_[classified_] = kindOf(m_tmpSolverBodyPool[classified_]);
 }
 
-int ContactSolver::solverBodyOf(btCollisionObject& o, btScalar dt) {
+[[gnu::always_inline]] inline int ContactSolver::solverBodyOf(btCollisionObject& o, btScalar dt) {
 #if !BT_THREADSAFE
   // getOrInitSolverBody's answer for a body it has converted, and for Bullet's fixed body once it is made.
   if (o.getCompanionId() >= 0) return o.getCompanionId();
@@ -436,6 +443,8 @@ void ContactSolver::convertBullets(btPersistentManifold* manifold, const btConta
   classifyNewBodies();
   for (int i = contacts; i < m_tmpSolverContactConstraintPool.size(); ++i) contacts_.add().bullet = i;
   for (int i = frictions; i < m_tmpSolverContactFrictionConstraintPool.size(); ++i) frictions_.add().bullet = i;
+  bulletRows_ +=
+      m_tmpSolverContactConstraintPool.size() - contacts + m_tmpSolverContactFrictionConstraintPool.size() - frictions;
 }
 
 template <bool kMovingA, bool kMovingB>
@@ -891,6 +900,22 @@ btScalar ContactSolver::iterate(int iteration, const btContactSolverInfo& info) 
   if (iteration < info.m_numIterations) {
     btSolverBody* bodies = m_tmpSolverBodyPool.size() ? &m_tmpSolverBodyPool[0] : nullptr;
     char* at = reinterpret_cast<char*>(bodies);
+    // Without Bullet's rows the loops call nothing, so the running residual stays in a register.
+    if (bulletRows_ == 0 && m_tmpSolverContactRollingFrictionConstraintPool.size() == 0) {
+      for (Row& c : contacts_) {
+        const btScalar residual = solveRow<false, false>(at, c, 0.f, 0.f);
+        leastSquaresResidual = btMax(leastSquaresResidual, residual * residual);
+      }
+      for (Row& f : frictions_) {
+        const btScalar totalImpulse = contacts_[f.partner].appliedImpulse;
+        if (totalImpulse > btScalar(0)) {
+          const btScalar residual =
+              solveRow<true, false>(at, f, -(f.friction * totalImpulse), f.friction * totalImpulse);
+          leastSquaresResidual = btMax(leastSquaresResidual, residual * residual);
+        }
+      }
+      return leastSquaresResidual;
+    }
     for (Row& c : contacts_) {
       btScalar residual;
       if (c.bullet >= 0) {

@@ -113,6 +113,7 @@ class ContactSolver : public btSequentialImpulseConstraintSolver {
   std::vector<Kind> kinds_;  // per solver body, the first classified_ of them set this group
   int classified_ = 0;
   Rows contacts_, frictions_;
+  int bulletRows_ = 0;  // rows of Bullet's own set-up among them this group
   uint64_t splitRecoveries_ = 0;
   // btPlaneSpace1 of the last normal it was asked for (a floor's is the same every time).
   btVector3 planeNormal_{0, 0, 0}, planeP_{0, 0, 0}, planeQ_{0, 0, 0};
