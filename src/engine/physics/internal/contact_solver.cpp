@@ -146,11 +146,8 @@ bool fixedObject(const btCollisionObject& o) {
   return !(rb && (rb->getInvMass() || rb->isKinematicObject()));
 }
 
-bool sameNormal(const btVector3& a, const btVector3& b) {
-  for (int i = 0; i < 3; ++i)
-    if (std::bit_cast<uint32_t>(a[i]) != std::bit_cast<uint32_t>(b[i])) return false;
-  return true;
-}
+// The bits of the first three floats.
+bool sameNormal(const btVector3& a, const btVector3& b) { return std::memcmp(a.m_floats, b.m_floats, 12) == 0; }
 
 bool sameScalar(btScalar a, btScalar b) { return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b); }
 
@@ -165,7 +162,8 @@ bool sameScalar(btScalar a, btScalar b) { return std::bit_cast<uint32_t>(a) == s
 // fixed body's side left out: Bullet subtracts its +0 dot product times a
 // positive jacobian, +0, which leaves any value as it is.
 template <bool kUpperLimit, bool kPush>
-[[gnu::always_inline]] inline btScalar ContactSolver::solveRow(char* bodies, Row& c, btScalar lowerLimit, btScalar upperLimit) {
+[[gnu::always_inline]] inline btScalar ContactSolver::solveRow(char* bodies, Row& c, btScalar lowerLimit,
+                                                               btScalar upperLimit) {
   auto velocity = [bodies](ptrdiff_t at) -> btVector3& {
     btSolverBody& b = *reinterpret_cast<btSolverBody*>(bodies + at);
     if constexpr (kPush)
@@ -727,24 +725,17 @@ void ContactSolver::plainPoints(btPersistentManifold* manifold, int id, const bt
   // the same operations in the same order, with the fixed side's terms as
   // Bullet forms them (its dot products are +0: x + 0 and 0 - x are kept,
   // x - 0 is x) and the moving side's linear factor of one left out.
+  // Nearly every manifold here has one point: what a point needs is read
+  // where it is used, not kept in locals that would only be spilled.
   btSolverBody& body = m_tmpSolverBodyPool[id];
   const ptrdiff_t at = offsetOf(id);
   const btCollisionObject* self = kMovingA ? manifold->getBody0() : manifold->getBody1();
   const btScalar* o = self->getWorldTransform().getOrigin().m_floats;
-  const btScalar lx = linear.x(), ly = linear.y(), lz = linear.z();
-  const btScalar ax = angular.x(), ay = angular.y(), az = angular.z();
-  const btVector3& spin = body.m_angularVelocity;
-  const btScalar wx = spin.x(), wy = spin.y(), wz = spin.z();
-  const btVector3& invMass = body.internalGetInvMass();
-  const btScalar im0 = invMass.x(), im1 = invMass.y(), im2 = invMass.z();
+  const btScalar* l = linear.m_floats;
+  const btScalar* a = angular.m_floats;
+  const btScalar* w = body.m_angularVelocity.m_floats;
+  const btScalar* im = body.internalGetInvMass().m_floats;
   btScalar* dv = body.internalGetDeltaLinearVelocity().m_floats;
-  const btScalar warmstarting = info.m_warmstartingFactor, slop = info.m_linearSlop, erp = info.m_erp2;
-  const btScalar invTimeStep = invTimeStep_, cfm = defaultCfm_;
-  const bool split = info.m_splitImpulse;
-  const btScalar splitThreshold = info.m_splitImpulsePenetrationThreshold;
-  const bool velocityDirection = !(info.m_solverMode & SOLVER_DISABLE_VELOCITY_DEPENDENT_FRICTION_DIRECTION);
-  const btScalar jacFriction = jacobians_.friction, jacContact = jacobians_.contact;
-  const double frictionScale = jacobians_.frictionScale, contactScale = jacobians_.contactScale;
   const int numContacts = manifold->getNumContacts();
   const btScalar threshold = manifold->getContactProcessingThreshold();
   for (int j = 0; j < numContacts; j++) {
@@ -767,41 +758,41 @@ void ContactSolver::plainPoints(btPersistentManifold* manifold, int id, const bt
       c.body2 = -1;
       c.bullet = -1;
       c.point = &cp;
-      c.jacDiagABInv = jacContact;
-      const btScalar velDotn = ((nx * lx + ny * ly) + nz * lz) + ((cx * ax + cy * ay) + cz * az);
+      c.jacDiagABInv = jacobians_.contact;
+      const btScalar velDotn = ((nx * l[0] + ny * l[1]) + nz * l[2]) + ((cx * a[0] + cy * a[1]) + cz * a[2]);
       // Warm starting: B's impulse is -n's times -applied, that is n times -applied.
-      const btScalar applied = cp.m_appliedImpulse * warmstarting;
+      const btScalar applied = cp.m_appliedImpulse * info.m_warmstartingFactor;
       c.appliedImpulse = applied;
       const btScalar signedApplied = kMovingA ? applied : -applied;
-      dv[0] += (n[0] * im0) * signedApplied;
-      dv[1] += (n[1] * im1) * signedApplied;
-      dv[2] += (n[2] * im2) * signedApplied;
+      dv[0] += (n[0] * im[0]) * signedApplied;
+      dv[1] += (n[1] * im[1]) * signedApplied;
+      dv[2] += (n[2] * im[2]) * signedApplied;
       c.n1.setValue(nx, ny, nz);
-      c.lin1.setValue(nx * im0, ny * im1, nz * im2);
+      c.lin1.setValue(nx * im[0], ny * im[1], nz * im[2]);
       c.z1 = (cx * 0.f + cy * 0.f) + cz * 0.f;
       c.friction = cp.m_combinedFriction;
       c.appliedPushImpulse = 0.f;
-      const btScalar penetration = cp.getDistance() + slop;
+      const btScalar penetration = cp.getDistance() + info.m_linearSlop;
       const btScalar relVel = velDotn + 0.f;
       btScalar positionalError = 0.f;
       btScalar velocityError = 0.f - relVel;
       if (penetration > 0) {
         positionalError = 0;
-        velocityError -= penetration * invTimeStep;
+        velocityError -= penetration * invTimeStep_;
       } else {
-        positionalError = -penetration * erp * invTimeStep;
+        positionalError = -penetration * info.m_erp2 * invTimeStep_;
       }
-      const btScalar penetrationImpulse = positionalError * jacContact;
-      const btScalar velocityImpulse = velocityError * jacContact;
-      if (!split || (penetration > splitThreshold)) {
+      const btScalar penetrationImpulse = positionalError * jacobians_.contact;
+      const btScalar velocityImpulse = velocityError * jacobians_.contact;
+      if (!info.m_splitImpulse || (penetration > info.m_splitImpulsePenetrationThreshold)) {
         c.rhs = penetrationImpulse + velocityImpulse;
         c.rhsPenetration = 0.f;
       } else {
         c.rhs = velocityImpulse;
         c.rhsPenetration = penetrationImpulse;
       }
-      c.cfm = cfm * jacContact;
-      c.residualScale = contactScale;
+      c.cfm = defaultCfm_ * jacobians_.contact;
+      c.residualScale = jacobians_.contactScale;
       c.partner = frictions_.size;
     }
 
@@ -809,7 +800,8 @@ void ContactSolver::plainPoints(btPersistentManifold* manifold, int id, const bt
     // point (B's subtracted from zero).
     btScalar d0, d1, d2;
     {
-      btScalar v0 = lx + (ay * rz - az * ry), v1 = ly + (az * rx - ax * rz), v2 = lz + (ax * ry - ay * rx);
+      btScalar v0 = l[0] + (a[1] * rz - a[2] * ry), v1 = l[1] + (a[2] * rx - a[0] * rz),
+               v2 = l[2] + (a[0] * ry - a[1] * rx);
       if constexpr (!kMovingA) {
         v0 = 0.f - v0;
         v1 = 0.f - v1;
@@ -820,7 +812,7 @@ void ContactSolver::plainPoints(btPersistentManifold* manifold, int id, const bt
       d1 = v1 - n[1] * relVel;
       d2 = v2 - n[2] * relVel;
       const btScalar lateral = (d0 * d0 + d1 * d1) + d2 * d2;
-      if (velocityDirection && lateral > SIMD_EPSILON) {
+      if (!(info.m_solverMode & SOLVER_DISABLE_VELOCITY_DEPENDENT_FRICTION_DIRECTION) && lateral > SIMD_EPSILON) {
         const btScalar scale = 1.f / btSqrt(lateral);
         d0 *= scale;
         d1 *= scale;
@@ -853,18 +845,18 @@ void ContactSolver::plainPoints(btPersistentManifold* manifold, int id, const bt
       f.friction = friction;
       f.appliedImpulse = 0.f;
       f.appliedPushImpulse = 0.f;
-      f.jacDiagABInv = jacFriction;
+      f.jacDiagABInv = jacobians_.friction;
       f.n1.setValue(nx, ny, nz);
-      f.lin1.setValue(nx * im0, ny * im1, nz * im2);
+      f.lin1.setValue(nx * im[0], ny * im[1], nz * im[2]);
       f.z1 = (cx * 0.f + cy * 0.f) + cz * 0.f;
-      const btScalar velDotn = ((nx * lx + ny * ly) + nz * lz) + ((cx * wx + cy * wy) + cz * wz);
+      const btScalar velDotn = ((nx * l[0] + ny * l[1]) + nz * l[2]) + ((cx * w[0] + cy * w[1]) + cz * w[2]);
       const btScalar relVel = velDotn + 0.f;
       const btScalar velocityError = 0.f - relVel;
-      const btScalar velocityImpulse = velocityError * jacFriction;
+      const btScalar velocityImpulse = velocityError * jacobians_.friction;
       f.rhs = 0.f + velocityImpulse;
       f.rhsPenetration = 0.f;
       f.cfm = 0.;
-      f.residualScale = frictionScale;
+      f.residualScale = jacobians_.frictionScale;
     }
   }
 }
