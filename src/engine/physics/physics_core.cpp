@@ -1324,18 +1324,24 @@ void PhysicsCore::flush() {
 void PhysicsCore::sync() {
   flush();
   auto parts = [](const auto& r) { fetchParts(r); };
+  // One walk finds the bodies whose settings changed and those that code
+  // moved (or asked to move); then, as before, the settings are applied,
+  // the bodies rebuilt, and the moved ones pushed. Neither applying nor
+  // rebuilding touches what the second test reads.
+  std::vector<BodyRec*>& changed = syncChanged;
+  std::vector<BodyRec*>& moved = syncMoved;
+  changed.clear();
+  moved.clear();
   walkAhead(bodies, kBodyPollBytes, parts, [&](BodyRec& b) {
-    if (settingsChanged(b)) applyBodySettings(b);
-  });
-  flush();
-  walkAhead(bodies, kBodyPollBytes, parts, [&](BodyRec& b) {
-    // What syncBody finds most steps: nothing moved the object or asked to
-    // move the body.
+    if (settingsChanged(b)) changed.push_back(&b);
     const SceneObject& o = *b.object;
-    if (o.layer() == b.lastLayer && !b.movePos && !b.moveRot && o.position() == b.lastPos && o.rotation() == b.lastRot)
-      return;
-    syncBody(b);
+    if (o.layer() != b.lastLayer || b.movePos || b.moveRot || !(o.position() == b.lastPos) ||
+        !(o.rotation() == b.lastRot))
+      moved.push_back(&b);
   });
+  for (BodyRec* b : changed) applyBodySettings(*b);
+  flush();
+  for (BodyRec* b : moved) syncBody(*b);
   walkAhead(colliders, kColliderPollBytes, parts, [&](ColliderRec& c) { syncCollider(c); });
   flush();
   for (auto& vp : vehicles) {

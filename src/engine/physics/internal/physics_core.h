@@ -316,6 +316,7 @@ struct PhysicsCore {
   std::vector<Hearer> stepReceivers, stepHearers;
   std::vector<PairKey> pairScratch;
   std::vector<Lingering> lingeringScratch;
+  std::vector<BodyRec*> syncChanged, syncMoved;
   std::vector<uint8_t> pairMarks;  // per pair of the last step: collected again
   bool stepping = false;
   bool anyDirty = false;  // some body's dirty is set
