@@ -132,7 +132,7 @@ namespace {
   std::copy_n(c.leftOut.data(), out, order + n);
 }
 
-Crowd& crowd() {
+[[gnu::always_inline]] inline Crowd& crowd() {
   if (!currentCrowd) [[unlikely]] {
     eng::Engine& e = eng::engine();
     currentCrowd = e.service<Crowd>();
@@ -329,7 +329,7 @@ void EnemyAI::lookAt(eng::Vec3 me, eng::Vec3 them) {
   if (dx != 0) faceX(object(), dx);
 }
 
-void EnemyAI::idle(const Parts& p) {
+[[gnu::always_inline]] inline void EnemyAI::idle(const Parts& p) {
   if (p.state && p.state->currentState == UNITSTATE::WALK) p.state->SetState(UNITSTATE::IDLE);
   stopMoving(p.body);
 }
@@ -347,7 +347,7 @@ void EnemyAI::walkTo(const eng::SceneObject& t, float distance, float margin) {
   walkTo(object().position(), t.position(), distance, margin);
 }
 
-void EnemyAI::walkTo(eng::Vec3 me, eng::Vec3 them, float distance, float margin) {
+[[gnu::always_inline]] inline void EnemyAI::walkTo(eng::Vec3 me, eng::Vec3 them, float distance, float margin) {
   // Nothing in a walk adds or removes parts: they are read once.
   const Parts& p = parts();
   eng::Rigidbody* rb = p.body;
@@ -372,7 +372,7 @@ void EnemyAI::walkTo(eng::Vec3 me, eng::Vec3 them, float distance, float margin)
   if (p.state) p.state->SetState(UNITSTATE::WALK);
 }
 
-void EnemyAI::decide(eng::SceneObject& t) {
+[[gnu::always_inline]] inline void EnemyAI::decide(eng::SceneObject& t) {
   // Nothing in the step moves either of the two: their positions are read
   // once (facing turns the unit in place).
   const eng::Vec3 me = object().position(), them = t.position();
@@ -393,23 +393,30 @@ void EnemyAI::decide(eng::SceneObject& t) {
     }
     return;
   }
+  float distance = 0, margin = 0;
   switch (tactic) {
     case ENEMYTACTIC::ENGAGE:
-      walkTo(me, them, attackRange * 0.8f, 0);
+      distance = attackRange * 0.8f;
       break;
     case ENEMYTACTIC::KEEPCLOSEDISTANCE:
-      walkTo(me, them, closeRangeDistance, rangeMarging);
+      distance = closeRangeDistance;
+      margin = rangeMarging;
       break;
     case ENEMYTACTIC::KEEPMEDIUMDISTANCE:
-      walkTo(me, them, midRangeDistance, rangeMarging);
+      distance = midRangeDistance;
+      margin = rangeMarging;
       break;
     case ENEMYTACTIC::KEEPFARDISTANCE:
-      walkTo(me, them, farRangeDistance, rangeMarging);
+      distance = farRangeDistance;
+      margin = rangeMarging;
       break;
     case ENEMYTACTIC::STANDSTILL:
       Idle();
-      break;
+      return;
+    default:
+      return;
   }
+  walkTo(me, them, distance, margin);
 }
 
 void EnemyAI::tick() {

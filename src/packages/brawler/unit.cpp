@@ -92,13 +92,6 @@ void UnitCombat::play(UNITSTATE s, const std::string& trigger) {
     if (auto* a = object().getComponent<eng::Animator>()) a->setTrigger(trigger);
 }
 
-void UnitCombat::stopMoving(eng::Rigidbody* body) {
-  if (body) {
-    eng::Vec3 v = body->velocity();
-    body->setVelocity({0, v.y, 0});
-  }
-}
-
 void UnitCombat::Hit(DamageObject DO) {
   if (isDead()) return;
   eng::SceneObject* from = DO.inflictor.get();

@@ -117,7 +117,9 @@ class UnitCombat : public eng::ScriptComponent, public Damageable {
   void play(UNITSTATE s, const std::string& trigger);
   void stopMoving() { stopMoving(parts().body); }
   // The same for the unit's body as already looked up (null: none).
-  static void stopMoving(eng::Rigidbody* body);
+  static void stopMoving(eng::Rigidbody* body) {
+    if (body) body->setVelocity({0, body->velocity().y, 0});
+  }
 
   // The unit's own parts, as its handles name them. Units read them every
   // frame, so the answers are kept as bare pointers until the engine's
