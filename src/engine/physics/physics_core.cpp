@@ -829,11 +829,12 @@ void PhysicsCore::writeBack() {
     if (turned) {
       given.basis = t.getBasis();
       given.rot = fromBt(t.getRotation());
+      given.finite = finite(given.rot);
       given.valid = true;
       given.set = false;
     }
     const Quat q = given.rot;
-    if (!finite(p) || !finite(q)) return;  // never seen; keep the object as it was
+    if (!finite(p) || !given.finite) return;  // never seen; keep the object as it was
     SceneObject& o = *b.object;
     // Setting that rotation again on a root object that still has what it
     // made of it last time would leave the object as it is.
@@ -1083,7 +1084,8 @@ const std::vector<Hearer>& PhysicsCore::hearersOf(ColliderRec& c) {
   return h.components;
 }
 
-void PhysicsCore::syncCollider(ColliderRec& c) {
+// Called from sync's walk alone; its rare paths are out of line.
+[[gnu::always_inline]] inline void PhysicsCore::syncCollider(ColliderRec& c) {
   if (!c.attached) return;
   Collider& col = *c.collider;
   SceneObject& o = *c.object;
@@ -1575,8 +1577,9 @@ void PhysicsCore::deliver(bool again) {
   };
   if (again) {
     // The pairs are the last step's: a zone's pairs stay.
+    // Only a zone's records are read.
     for (size_t i = 0; i < pairs.size(); ++i) {
-      fetchPair(pairs, i + kPairsAhead);
+      if (i + kPairsAhead < pairs.size() && pairs[i + kPairsAhead].trigger) fetchPair(pairs, i + kPairsAhead);
       if (pairs[i].trigger) make(EventKind::ZoneStayed, pairs[i], stayed);
     }
   }

@@ -130,6 +130,7 @@ struct BodyRec {
   // body; `set`: the object was given it and `made` its rotation of it.
   struct {
     bool valid = false, set = false;
+    bool finite = false;  // rot is
     btMatrix3x3 basis;
     Quat rot, made;
   } given;
