@@ -328,7 +328,8 @@ void ContactSolver::convertBodiesHere(btCollisionObject** bodies, int numBodies,
       solverBody->internalGetDeltaAngularVelocity().setValue(0.f, 0.f, 0.f);
       solverBody->internalGetPushVelocity().setValue(0.f, 0.f, 0.f);
       solverBody->internalGetTurnVelocity().setValue(0.f, 0.f, 0.f);
-      solverBody->m_worldTransform = rb->getWorldTransform();
+      // m_worldTransform is not copied: finish reads the body's own, the same bits (nothing moves a body while its
+      // group is solved, and only the write-back reads it).
       solverBody->internalSetInvMass(btVector3(rb->getInvMass(), rb->getInvMass(), rb->getInvMass()) *
                                      rb->getLinearFactor());
       solverBody->m_originalBody = rb;
@@ -989,20 +990,47 @@ void ContactSolver::finish(const btContactSolverInfo& info) {
       c.point->m_appliedImpulseLateral1 = frictions_[c.partner].appliedImpulse;
     }
   }
-  // writeBackBodies, with the pool's entry and its body at hand.
+  // writeBackBodies, with the pool's entry and its body at hand, and the
+  // body's own transform in place of the solver body's copy of it.
   const bool split = info.m_splitImpulse;
+  using Bits = int32_t __attribute__((vector_size(16)));
+  const int32_t m = 0x7fffffff;
+  const Bits magnitude = {m, m, m, 0};
   btSolverBody* solverBodies = m_tmpSolverBodyPool.size() ? &m_tmpSolverBodyPool[0] : nullptr;
   for (int i = 0, n = m_tmpSolverBodyPool.size(); i < n; i++) {
     btSolverBody& s = solverBodies[i];
     btRigidBody* body = s.m_originalBody;
     if (!body) continue;
-    if (split)
-      s.writebackVelocityAndTransform(info.m_timeStep, info.m_splitImpulseTurnErp);
-    else
-      s.writebackVelocity();
+    s.m_linearVelocity += s.m_deltaLinearVelocity;
+    s.m_angularVelocity += s.m_deltaAngularVelocity;
+    btTransform moved;
+    bool pushed = false;
+    if (split) {
+      // writebackVelocityAndTransform's test that a push or turn velocity
+      // float is != 0: its bits without the sign are not zero (a NaN's neither).
+      Bits push, turn;
+      std::memcpy(&push, &s.internalGetPushVelocity(), 16);
+      std::memcpy(&turn, &s.internalGetTurnVelocity(), 16);
+      const Bits any = (push | turn) & magnitude;
+      const Bits half = any | __builtin_shufflevector(any, any, 2, 3, 0, 1);
+      if ((half[0] | half[1]) != 0) {
+        btTransformUtil::integrateTransform(body->getWorldTransform(), s.internalGetPushVelocity(),
+                                            s.internalGetTurnVelocity() * info.m_splitImpulseTurnErp, info.m_timeStep,
+                                            moved);
+        pushed = true;
+      }
+    }
     body->setLinearVelocity(s.m_linearVelocity + s.m_externalForceImpulse);
     body->setAngularVelocity(s.m_angularVelocity + s.m_externalTorqueImpulse);
-    if (split) body->setWorldTransform(s.m_worldTransform);
+    if (split) {
+      if (pushed) {
+        body->setWorldTransform(moved);
+      } else {
+        // Bullet sets the transform it started from: the same bits, one more revision.
+        const btTransform same = body->getWorldTransform();
+        body->setWorldTransform(same);
+      }
+    }
     body->setCompanionId(-1);
   }
   clearPools();
