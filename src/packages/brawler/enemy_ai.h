@@ -38,6 +38,17 @@ inline std::vector<std::pair<const char*, ENEMYTACTIC>> enumValues(ENEMYTACTIC) 
 }
 
 class EnemyAI : public UnitCombat {
+  // What the crowd's snapshot and every walk read, first: right after the
+  // unit's parts, so that a frame's first touch of an enemy is few lines.
+  // Its place in the crowd's snapshot of the frame (checked before use).
+  size_t crowdSpot_ = SIZE_MAX;
+  // The ally that held its last walk back, good while the engine's
+  // structure version it was seen at holds (nothing freed since).
+  mutable const EnemyAI* heldBy_ = nullptr;
+  mutable uint64_t heldByVersion_ = 0;
+  mutable uint64_t footprintFrame_ = UINT64_MAX;
+  mutable float footprintThen_ = 0;
+
  public:
   eng::Ref<eng::SceneObject> target;
   bool enableAI = true;
@@ -99,14 +110,6 @@ class EnemyAI : public UnitCombat {
   // An ally nearer the target stands in the way of a walk from `me` in the
   // direction (dirX, dirZ) towards a goal `toGoal` away.
   bool allyInTheWay(eng::Vec3 me, eng::Vec3 them, float dirX, float dirZ, float toGoal) const;
-  // Its place in the crowd's snapshot of the frame (checked before use).
-  size_t crowdSpot_ = SIZE_MAX;
-  // The ally that held its last walk back, good while the engine's
-  // structure version it was seen at holds (nothing freed since).
-  mutable const EnemyAI* heldBy_ = nullptr;
-  mutable uint64_t heldByVersion_ = 0;
-  mutable uint64_t footprintFrame_ = UINT64_MAX;
-  mutable float footprintThen_ = 0;
   double lastAttack_ = -1e9;
   size_t nextAttack_ = 0;
 };
