@@ -50,6 +50,28 @@ inline float clampedRatio(float num, float den, float t0, float t1) {
   return std::clamp(num / den, t0, t1);
 }
 
+// The best t of the span [t0, t1] of a segment from a along d whose slab
+// crossings are the span's ends (a round of closestT's loop).
+inline float spanBest(const float a[3], const float d[3], const float half[3], float t0, float t1) {
+  const float mid = (t0 + t1) / 2;
+  float num = 0, den = 0;
+#pragma GCC unroll 3
+  for (int i = 0; i < 3; ++i) {
+    const float p = a[i] + mid * d[i];
+    const float bound = clampTo(p, half[i]);
+    if (bound == p) continue;
+    num += d[i] * (bound - a[i]);
+    den += d[i] * d[i];
+  }
+  return den > 0 ? clampedRatio(num, den, t0, t1) : t0;
+}
+
+// The squared distance to the box at a + t d.
+inline float distance2At(const float a[3], const float d[3], const float half[3], float t) {
+  const float p[3] = {a[0] + d[0] * t, a[1] + d[1] * t, a[2] + d[2] * t};
+  return distance2ToBox(p, half);
+}
+
 inline float closestT(const float a[3], const float b[3], const float half[3]) {
   const float d[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
   // Between two crossings of the slab planes the same coordinates are
@@ -61,32 +83,24 @@ inline float closestT(const float a[3], const float b[3], const float half[3]) {
 #pragma GCC unroll 3
   for (int i = 0; i < 3; ++i) {
     if (d[i] == 0) continue;
-    for (float plane : {-half[i], half[i]}) {
-      float t;
-      if (cutInside(plane - a[i], d[i], t)) cuts[n++] = t;
-    }
+    float t;
+    if (cutInside(-half[i] - a[i], d[i], t)) cuts[n++] = t;
+    if (cutInside(half[i] - a[i], d[i], t)) cuts[n++] = t;
+  }
+  if (n == 2) {
+    // One span (a unit standing on its floor): its best, or 0 should the
+    // distance there not be below the loop's start (so +0 needs none).
+    const float t = spanBest(a, d, half, 0, 1);
+    if (t == 0 && !std::signbit(t)) return 0;
+    return distance2At(a, d, half, t) < 1e30f ? t : 0;
   }
   // At most eight: sorted in place.
   for (int i = 1; i < n; ++i)
     for (int j = i; j > 0 && cuts[j] < cuts[j - 1]; --j) std::swap(cuts[j], cuts[j - 1]);
   float bestT = 0, best = 1e30f;
   for (int k = 0; k + 1 < n; ++k) {
-    const float t0 = cuts[k], t1 = cuts[k + 1], mid = (t0 + t1) / 2;
-    float num = 0, den = 0;
-#pragma GCC unroll 3
-    for (int i = 0; i < 3; ++i) {
-      const float p = a[i] + mid * d[i];
-      const float bound = clampTo(p, half[i]);
-      if (bound == p) continue;
-      num += d[i] * (bound - a[i]);
-      den += d[i] * d[i];
-    }
-    const float t = den > 0 ? clampedRatio(num, den, t0, t1) : t0;
-    // One span whose best is its start (a unit standing on its floor): that
-    // start is the answer whatever the distance there.
-    if (n == 2 && t == 0 && !std::signbit(t)) return 0;
-    const float p[3] = {a[0] + d[0] * t, a[1] + d[1] * t, a[2] + d[2] * t};
-    const float f = distance2ToBox(p, half);
+    const float t = spanBest(a, d, half, cuts[k], cuts[k + 1]);
+    const float f = distance2At(a, d, half, t);
     if (f < best) {
       best = f;
       bestT = t;

@@ -14,6 +14,7 @@
 #include "engine/core/report.h"
 #include "engine/physics/internal/broadphase_bounds.h"
 #include "engine/physics/internal/capsule_box_algorithm.h"
+#include "engine/physics/internal/lanes.h"
 #include "engine/physics/internal/ray_box.h"
 #include "engine/physics/internal/single_parts_algorithm.h"
 #include "engine/time/time.h"
@@ -394,40 +395,34 @@ void DynamicsWorld::updateCompoundAabb(btCollisionObject& o, const btCompoundSha
     kept.extent = localHalfExtents.dot3(absB[0], absB[1], absB[2]);
     kept.valid = c.getNumChildShapes() != 0;
   }
-  const btVector3& localHalfExtents = kept.localHalfExtents;
-  const btVector3& localCenter = kept.localCenter;
-  btVector3 turned = kept.turned;
-  btVector3 extent = kept.extent;
-  btMatrix3x3 absB;
-  btVector3 center = turned + t.getOrigin();
-  btVector3 minAabb = center - extent;
-  btVector3 maxAabb = center + extent;
-
-  // The rest is btCollisionWorld::updateSingleAabb.
-  const btVector3 contactThreshold(gContactBreakingThreshold, gContactBreakingThreshold, gContactBreakingThreshold);
-  minAabb -= contactThreshold;
-  maxAabb += contactThreshold;
+  // The rest is btCollisionWorld::updateSingleAabb, each btVector3
+  // operation on lanes.
+  using lanes::Lanes;
+  const Lanes turned = lanes::load(kept.turned), extent = lanes::load(kept.extent);
+  const Lanes contactThreshold = lanes::splat(gContactBreakingThreshold);
+  const Lanes center = turned + lanes::load(t.getOrigin());
+  Lanes minAabb = (center - extent) - contactThreshold;
+  Lanes maxAabb = (center + extent) + contactThreshold;
   if (getDispatchInfo().m_useContinuous && o.getInternalType() == btCollisionObject::CO_RIGID_BODY &&
       !o.isStaticOrKinematicObject()) {
     const btTransform& t2 = o.getInterpolationWorldTransform();
+    Lanes turned2 = turned, extent2 = extent;
     if (!sameBits(t2.getBasis(), basis)) {
-      turned = localCenter.dot3(t2.getBasis()[0], t2.getBasis()[1], t2.getBasis()[2]);
-      absB = t2.getBasis().absolute();
-      extent = localHalfExtents.dot3(absB[0], absB[1], absB[2]);
+      const btMatrix3x3& b2 = t2.getBasis();
+      turned2 = lanes::load(kept.localCenter.dot3(b2[0], b2[1], b2[2]));
+      const btMatrix3x3 absB = b2.absolute();
+      extent2 = lanes::load(kept.localHalfExtents.dot3(absB[0], absB[1], absB[2]));
     }
-    const btVector3 center2 = turned + t2.getOrigin();
-    btVector3 minAabb2 = center2 - extent;
-    btVector3 maxAabb2 = center2 + extent;
-    minAabb2 -= contactThreshold;
-    maxAabb2 += contactThreshold;
-    minAabb.setMin(minAabb2);
-    maxAabb.setMax(maxAabb2);
+    const Lanes center2 = turned2 + lanes::load(t2.getOrigin());
+    minAabb = lanes::lesser(minAabb, (center2 - extent2) - contactThreshold);
+    maxAabb = lanes::greater(maxAabb, (center2 + extent2) + contactThreshold);
   }
-  if (o.isStaticObject() || (maxAabb - minAabb).length2() < btScalar(1e12)) {
+  if (o.isStaticObject() || lanes::dot(maxAabb - minAabb, maxAabb - minAabb) < btScalar(1e12)) {
+    const btVector3 aabbMin = lanes::vector3(minAabb), aabbMax = lanes::vector3(maxAabb);
     if (dbvt_)
-      broadphase_bounds::setAabb(*dbvt_, o.getBroadphaseHandle(), minAabb, maxAabb, m_dispatcher1);
+      broadphase_bounds::setAabb(*dbvt_, o.getBroadphaseHandle(), aabbMin, aabbMax, m_dispatcher1);
     else
-      m_broadphasePairCache->setAabb(o.getBroadphaseHandle(), minAabb, maxAabb, m_dispatcher1);
+      m_broadphasePairCache->setAabb(o.getBroadphaseHandle(), aabbMin, aabbMax, m_dispatcher1);
     return;
   }
   // Bullet's overflow case, with its reporting.
