@@ -39,20 +39,29 @@ inline btTransform shifted(const btTransform& a, const btTransform& b) {
   return btTransform(a.getBasis(), a(b.getOrigin()));
 }
 
-// The capsule behind a wrapper and its world pose: the shape itself, or the
-// one part of a compound (a unit's capsule offset to stand on its feet).
-inline bool capsuleOf(const btCollisionObjectWrapper* w, const btCapsuleShape*& cap, btTransform& pose) {
+// The capsule behind a wrapper: the shape itself (`part` null), or the one
+// part of a compound (a unit's capsule offset to stand on its feet), `part`
+// its place in the compound.
+inline bool capsulePart(const btCollisionObjectWrapper* w, const btCapsuleShape*& cap, const btTransform*& part) {
   const btCollisionShape* s = w->getCollisionShape();
   if (s->getShapeType() == CAPSULE_SHAPE_PROXYTYPE) {
     cap = static_cast<const btCapsuleShape*>(s);
-    pose = w->getWorldTransform();
+    part = nullptr;
     return true;
   }
   if (s->getShapeType() != COMPOUND_SHAPE_PROXYTYPE) return false;
   const auto* c = static_cast<const btCompoundShape*>(s);
   if (c->getNumChildShapes() != 1 || c->getChildShape(0)->getShapeType() != CAPSULE_SHAPE_PROXYTYPE) return false;
   cap = static_cast<const btCapsuleShape*>(c->getChildShape(0));
-  pose = shifted(w->getWorldTransform(), c->getChildTransform(0));
+  part = &c->getChildTransform(0);
+  return true;
+}
+
+// The capsule behind a wrapper and its world pose.
+inline bool capsuleOf(const btCollisionObjectWrapper* w, const btCapsuleShape*& cap, btTransform& pose) {
+  const btTransform* part;
+  if (!capsulePart(w, cap, part)) return false;
+  pose = part ? shifted(w->getWorldTransform(), *part) : w->getWorldTransform();
   return true;
 }
 
@@ -127,19 +136,25 @@ inline bool identityBits(const btMatrix3x3& m) {
 // else: a segment inside the core box, a new point, friction anchors,
 // objects that are not the manifold's.
 inline bool unturnedBoxContact(btManifoldResult& out, btPersistentManifold& m,
-                               manifold_points::FrictionDirections& directions, const btTransform& capT,
-                               const btCapsuleShape& cap, const btTransform& boxT, const btBoxShape& box,
-                               btScalar breaking, btScalar reach) {
+                               manifold_points::FrictionDirections& directions, const btTransform& capW,
+                               const btTransform* part, const btCapsuleShape& cap, const btTransform& boxT,
+                               const btBoxShape& box, btScalar breaking, btScalar reach) {
   const btCollisionObject* ob0 = out.getBody0Wrap()->getCollisionObject();
   const btCollisionObject* ob1 = out.getBody1Wrap()->getCollisionObject();
   const bool isSwapped = m.getBody0() != ob0;
   if (isSwapped ? (ob1 != m.getBody0() || ob0 != m.getBody1()) : ob1 != m.getBody1()) return false;
   if ((ob0->getCollisionFlags() | ob1->getCollisionFlags()) & btCollisionObject::CF_HAS_FRICTION_ANCHOR) return false;
 
+  // The capsule's pose: the wrapper's, or shifted by a part that does not
+  // turn (shifted's own case: the wrapper's basis, the part's origin moved).
+  if (part && !identityBits(part->getBasis())) return false;
+  const Columns capBasis(capW.getBasis());
+  const F3 capOrigin = part ? capBasis * f3(part->getOrigin()) + f3(capW.getOrigin()) : f3(capW.getOrigin());
+
   float axis[3] = {0, 0, 0};
   axis[cap.getUpAxis()] = cap.getHalfHeight();
-  const F3 c = f3(capT.getOrigin()) - f3(boxT.getOrigin());
-  const F3 u = Columns(capT.getBasis()) * f3(axis[0], axis[1], axis[2]);
+  const F3 c = capOrigin - f3(boxT.getOrigin());
+  const F3 u = capBasis * f3(axis[0], axis[1], axis[2]);
   const F3 a = c - u, b = c + u;
   const btVector3& half = box.getHalfExtentsWithoutMargin();
   const float pa[3] = {a.x(), a.y(), a.z()}, pb[3] = {b.x(), b.y(), b.z()}, h[3] = {half.x(), half.y(), half.z()};
@@ -209,7 +224,8 @@ inline bool unturnedBoxContact(btManifoldResult& out, btPersistentManifold& m,
 
   // btPersistentManifold::refreshContactPoints of the one point.
   const F3 normal = f3(pt.m_normalWorldOnB);
-  const F3 worldA = Columns(trA.getBasis()) * f3(pt.m_localPointA) + f3(trA.getOrigin());
+  const Columns basisA = &trA == &capW ? capBasis : Columns(trA.getBasis());
+  const F3 worldA = basisA * f3(pt.m_localPointA) + f3(trA.getOrigin());
   const F3 worldB = Columns(trB.getBasis()) * f3(pt.m_localPointB) + f3(trB.getOrigin());
   store(pt.m_positionWorldOnA, worldA);
   store(pt.m_positionWorldOnB, worldB);
@@ -304,8 +320,8 @@ inline void capsule_box::CapsuleBoxAlgorithm::processCollision(const btCollision
   const btCollisionObjectWrapper* capW = swapped_ ? body1 : body0;
   const btCollisionObjectWrapper* boxW = swapped_ ? body0 : body1;
   const btCapsuleShape* cap;
-  btTransform capT;
-  if (bullet_ || boxW->getCollisionShape()->getShapeType() != BOX_SHAPE_PROXYTYPE || !capsuleOf(capW, cap, capT)) {
+  const btTransform* part;
+  if (bullet_ || boxW->getCollisionShape()->getShapeType() != BOX_SHAPE_PROXYTYPE || !capsulePart(capW, cap, part)) {
     if (!bullet_) bullet_ = bulletAlgorithm(m_dispatcher, closestPoints_, body0, body1);
     bullet_->processCollision(body0, body1, info, out);
     return;
@@ -326,8 +342,10 @@ inline void capsule_box::CapsuleBoxAlgorithm::processCollision(const btCollision
   const bool direct = !closestPoints_ && manifold_points::direct(*out);
 
   if (direct && ownManifold_ && manifold_->getNumContacts() == 1 && identityBits(boxT.getBasis()) &&
-      unturnedBoxContact(*out, *manifold_, directions_, capT, *cap, boxT, *box, breaking, reach))
+      unturnedBoxContact(*out, *manifold_, directions_, capW->getWorldTransform(), part, *cap, boxT, *box, breaking,
+                         reach))
     return;
+  const btTransform capT = part ? shifted(capW->getWorldTransform(), *part) : capW->getWorldTransform();
 
   btVector3 axis(0, 0, 0);
   axis[cap->getUpAxis()] = cap->getHalfHeight();
