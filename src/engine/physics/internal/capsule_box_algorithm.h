@@ -16,19 +16,25 @@
 #include <cstring>
 
 #include "engine/physics/capsule_box.h"
+#include "engine/physics/internal/lanes.h"
 #include "engine/physics/internal/manifold_points.h"
 
 namespace eng::detail {
 
 namespace capsule_box {
 
+// Whether the basis is the identity to the bit (a floor, a wall set in the
+// world's axes).
+inline bool identityBits(const btMatrix3x3& m) {
+  static constexpr float kRows[3][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}};
+  return std::memcmp(&m[0], kRows[0], sizeof kRows[0]) == 0 && std::memcmp(&m[1], kRows[1], sizeof kRows[1]) == 0 &&
+         std::memcmp(&m[2], kRows[2], sizeof kRows[2]) == 0;
+}
+
 inline bool isIdentity(const btMatrix3x3& m) {
   // The identity's own bits (all four lanes of each row) answer at once; a
   // basis with a -0 or the like takes the comparison of values.
-  static constexpr float kRows[3][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}};
-  if (std::memcmp(&m[0], kRows[0], sizeof kRows[0]) == 0 && std::memcmp(&m[1], kRows[1], sizeof kRows[1]) == 0 &&
-      std::memcmp(&m[2], kRows[2], sizeof kRows[2]) == 0)
-    return true;
+  if (identityBits(m)) return true;
   return m[0] == btVector3(1, 0, 0) && m[1] == btVector3(0, 1, 0) && m[2] == btVector3(0, 0, 1);
 }
 
@@ -70,36 +76,20 @@ inline bool capsuleOf(const btCollisionObjectWrapper* w, const btCapsuleShape*& 
 // path, every product and sum in the same order (a matrix times a vector is
 // the columns times the vector's x, y and z, summed in that order: row by
 // row Bullet's dot products), so each lane rounds as Bullet's scalar does.
-using Lanes = float __attribute__((vector_size(16)));
+using lanes::Lanes;
+using lanes::pick;
 struct F3 {
   Lanes v;
   float x() const { return v[0]; }
   float y() const { return v[1]; }
   float z() const { return v[2]; }
 };
-inline F3 f3(const btVector3& b) {
-  F3 r;
-  std::memcpy(&r.v, b.m_floats, sizeof r.v);
-  return r;
-}
+inline F3 f3(const btVector3& b) { return {lanes::load(b)}; }
 inline F3 f3(float x, float y, float z) { return {Lanes{x, y, z, 0}}; }
 inline F3 operator+(F3 a, F3 b) { return {a.v + b.v}; }
 inline F3 operator-(F3 a, F3 b) { return {a.v - b.v}; }
 inline F3 operator*(F3 a, float s) { return {a.v * s}; }
-inline float dot(F3 a, F3 b) {
-  const Lanes p = a.v * b.v;
-  return p[0] + p[1] + p[2];
-}
-// Lanes picked from a (0-3) and b (4-7).
-template <int I0, int I1, int I2, int I3>
-inline Lanes pick(Lanes a, Lanes b) {
-#if defined(__clang__)
-  return __builtin_shufflevector(a, b, I0, I1, I2, I3);
-#else
-  using Index = int __attribute__((vector_size(16)));
-  return __builtin_shuffle(a, b, Index{I0, I1, I2, I3});
-#endif
-}
+inline float dot(F3 a, F3 b) { return lanes::dot(a.v, b.v); }
 // A basis by its columns, for m * v; m^T * v takes its rows.
 struct Columns {
   Lanes c0, c1, c2;
@@ -117,15 +107,7 @@ inline F3 transposedTimes(const btMatrix3x3& m, F3 v) {
 }
 // btTransform's t.invXform(v).
 inline F3 unapplied(const btTransform& t, F3 v) { return transposedTimes(t.getBasis(), v - f3(t.getOrigin())); }
-inline void store(btVector3& to, F3 v) { to.setValue(v.x(), v.y(), v.z()); }
-
-// Whether the basis is the identity to the bit (a floor, a wall set in the
-// world's axes).
-inline bool identityBits(const btMatrix3x3& m) {
-  static constexpr float kRows[3][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}};
-  return std::memcmp(&m[0], kRows[0], sizeof kRows[0]) == 0 && std::memcmp(&m[1], kRows[1], sizeof kRows[1]) == 0 &&
-         std::memcmp(&m[2], kRows[2], sizeof kRows[2]) == 0;
-}
+inline void store(btVector3& to, F3 v) { lanes::store(to, v.v); }
 
 // The capsule's contact with a box whose basis is the identity to the bit,
 // into the test's own manifold `m` holding one point, for Bullet's own

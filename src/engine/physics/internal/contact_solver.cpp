@@ -140,6 +140,31 @@ template <bool kMovingA, bool kMovingB, class R>
   }
 }
 
+// A contact row's right-hand side as Bullet sets it up: the penetration
+// pushes through the velocity error, or apart from it when split impulses
+// take what stays inside the threshold.
+template <class R>
+[[gnu::always_inline]] inline void setRhs(R& c, btScalar penetration, btScalar velocityError, btScalar erp,
+                                          btScalar invTimeStep, btScalar jacDiagABInv,
+                                          const btContactSolverInfo& info) {
+  btScalar positionalError = 0.f;
+  if (penetration > 0) {
+    positionalError = 0;
+    velocityError -= penetration * invTimeStep;
+  } else {
+    positionalError = -penetration * erp * invTimeStep;
+  }
+  const btScalar penetrationImpulse = positionalError * jacDiagABInv;
+  const btScalar velocityImpulse = velocityError * jacDiagABInv;
+  if (!info.m_splitImpulse || (penetration > info.m_splitImpulsePenetrationThreshold)) {
+    c.rhs = penetrationImpulse + velocityImpulse;
+    c.rhsPenetration = 0.f;
+  } else {
+    c.rhs = velocityImpulse;
+    c.rhsPenetration = penetrationImpulse;
+  }
+}
+
 // getOrInitSolverBody's test for an object Bullet's one fixed body stands for.
 bool fixedObject(const btCollisionObject& o) {
   const btRigidBody* rb = btRigidBody::upcast(&o);
@@ -622,23 +647,7 @@ bool ContactSolver::convertOwn(btPersistentManifold* manifold, int idA, int idB,
       }
 
       btScalar rel_vel = vel1Dotn + vel2Dotn;
-      btScalar positionalError = 0.f;
-      btScalar velocityError = restitution - rel_vel;
-      if (penetration > 0) {
-        positionalError = 0;
-        velocityError -= penetration * invTimeStep;
-      } else {
-        positionalError = -penetration * erp * invTimeStep;
-      }
-      btScalar penetrationImpulse = positionalError * c.jacDiagABInv;
-      btScalar velocityImpulse = velocityError * c.jacDiagABInv;
-      if (!info.m_splitImpulse || (penetration > info.m_splitImpulsePenetrationThreshold)) {
-        c.rhs = penetrationImpulse + velocityImpulse;
-        c.rhsPenetration = 0.f;
-      } else {
-        c.rhs = velocityImpulse;
-        c.rhsPenetration = penetrationImpulse;
-      }
+      setRhs(c, penetration, restitution - rel_vel, erp, invTimeStep, c.jacDiagABInv, info);
       c.cfm = cfm * c.jacDiagABInv;
       c.residualScale = ownCfm ? 1. / c.jacDiagABInv : contactScale;
       c.partner = frictions_.size;
@@ -775,23 +784,7 @@ void ContactSolver::plainPoints(btPersistentManifold* manifold, int id, const bt
       c.appliedPushImpulse = 0.f;
       const btScalar penetration = cp.getDistance() + info.m_linearSlop;
       const btScalar relVel = velDotn + 0.f;
-      btScalar positionalError = 0.f;
-      btScalar velocityError = 0.f - relVel;
-      if (penetration > 0) {
-        positionalError = 0;
-        velocityError -= penetration * invTimeStep_;
-      } else {
-        positionalError = -penetration * info.m_erp2 * invTimeStep_;
-      }
-      const btScalar penetrationImpulse = positionalError * jacobians_.contact;
-      const btScalar velocityImpulse = velocityError * jacobians_.contact;
-      if (!info.m_splitImpulse || (penetration > info.m_splitImpulsePenetrationThreshold)) {
-        c.rhs = penetrationImpulse + velocityImpulse;
-        c.rhsPenetration = 0.f;
-      } else {
-        c.rhs = velocityImpulse;
-        c.rhsPenetration = penetrationImpulse;
-      }
+      setRhs(c, penetration, 0.f - relVel, info.m_erp2, invTimeStep_, jacobians_.contact, info);
       c.cfm = defaultCfm_ * jacobians_.contact;
       c.residualScale = jacobians_.contactScale;
       c.partner = frictions_.size;
