@@ -44,7 +44,7 @@ void eraseSlot(std::vector<std::unique_ptr<R>>& v, size_t slot) {
   v.pop_back();
 }
 
-bool sameBits(float a, float b) { return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b); }
+using lanes::sameBits;
 
 std::string str(float v) {
   char buf[32];
@@ -200,10 +200,6 @@ bool PairFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProx
 
 namespace {
 
-// x, y and z to the bit (one compare of their bytes).
-inline bool sameBits(const btVector3& a, const btVector3& b) {
-  return std::memcmp(&a[0], &b[0], 3 * sizeof(float)) == 0;
-}
 bool sameBits(Quat a, Quat b) {
   return sameBits(a.x, b.x) && sameBits(a.y, b.y) && sameBits(a.z, b.z) && sameBits(a.w, b.w);
 }

@@ -73,8 +73,8 @@ struct CrowdPlaces {
   // ground). Its parts are read once.
   static bool spotOf(EnemyAI& ai, uint64_t frame, Spot& out) {
     const EnemyAI::Parts& p = ai.parts();
-    if (!p.health || p.health->isDead) return false;
-    const UNITSTATE st = p.state ? p.state->currentState : UNITSTATE::IDLE;
+    if (p.dead()) return false;
+    const UNITSTATE st = p.current();
     if (st == UNITSTATE::KNOCKDOWN || st == UNITSTATE::KNOCKDOWNGROUNDED || st == UNITSTATE::STANDUP) return false;
     const eng::SceneObject& o = ai.object();
     if (ai.footprintFrame_ != frame) {
@@ -423,14 +423,14 @@ void EnemyAI::tick() {
   eng::SceneObject* t = target.get();
   if (!t || !enableAI) return;
   const Parts& p = parts();
-  if (!p.health || p.health->isDead) return;
+  if (p.dead()) return;
   if (!targetSpotted) {
     const eng::Vec3 d = t->position() - object().position();
     if (d.sqrLength() > sightDistance * sightDistance) return;
     targetSpotted = true;
   }
   // Free: alive (above) and standing, walking or landing.
-  const UNITSTATE s = p.state ? p.state->currentState : UNITSTATE::IDLE;
+  const UNITSTATE s = p.current();
   if (s != UNITSTATE::IDLE && s != UNITSTATE::WALK && s != UNITSTATE::LAND) return;
   const GameRules& rules = gameRules();
   if (rules.decide) {

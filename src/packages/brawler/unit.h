@@ -77,14 +77,8 @@ class UnitCombat : public eng::ScriptComponent, public Damageable {
 
   void Hit(DamageObject DO) override;
   // Read by every unit of a crowd every frame.
-  bool isDead() const {
-    const Health* h = parts().health;
-    return !h || h->isDead;
-  }
-  UNITSTATE state() const {
-    const UnitState* s = parts().state;
-    return s ? s->currentState : UNITSTATE::IDLE;
-  }
+  bool isDead() const { return parts().dead(); }
+  UNITSTATE state() const { return parts().current(); }
   void setState(UNITSTATE s) {
     if (UnitState* st = parts().state) st->SetState(s);
   }
@@ -131,6 +125,9 @@ class UnitCombat : public eng::ScriptComponent, public Damageable {
     Health* health = nullptr;
     eng::Rigidbody* body = nullptr;
     eng::Collider* collider = nullptr;
+    // Without a Health the unit counts as dead; without a UnitState, idle.
+    bool dead() const { return !health || health->isDead; }
+    UNITSTATE current() const { return state ? state->currentState : UNITSTATE::IDLE; }
   };
   const Parts& parts() const {
     const uint64_t v = eng::Engine::exists() ? eng::Engine::current().structureVersion() : 0;

@@ -65,6 +65,7 @@ software.
 // own set-up and row functions, at their place in the same order.
 
 #include "engine/physics/internal/contact_solver.h"
+#include "engine/physics/internal/lanes.h"
 
 #include <algorithm>
 #include <bit>
@@ -171,10 +172,7 @@ bool fixedObject(const btCollisionObject& o) {
   return !(rb && (rb->getInvMass() || rb->isKinematicObject()));
 }
 
-// The bits of the first three floats.
-bool sameNormal(const btVector3& a, const btVector3& b) { return std::memcmp(a.m_floats, b.m_floats, 12) == 0; }
-
-bool sameScalar(btScalar a, btScalar b) { return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b); }
+using lanes::sameBits;
 
 }  // namespace
 
@@ -403,12 +401,8 @@ inline ContactSolver::Kind ContactSolver::kindOf(const btSolverBody& s) {
   // velocities, impulses and world inverse inertia within the bound (a
   // NaN's are above infinity's).
   static_assert(kSpeedBound == kInertiaBound, "one bound for both");
-  using Bits = int32_t __attribute__((vector_size(16)));
-  auto bits = [](const btVector3& v) {
-    Bits b;
-    std::memcpy(&b, &v, 16);
-    return b;
-  };
+  using lanes::Bits;
+  using lanes::bits;
   const int32_t m = 0x7fffffff, limit = std::bit_cast<int32_t>(kSpeedBound), one = std::bit_cast<int32_t>(1.f);
   const Bits magnitude = {m, m, m, 0}, lanes = {-1, -1, -1, 0}, ones = {one, one, one, 0};
   const btMatrix3x3& inertia = rb->getInvInertiaTensorWorld();
@@ -418,10 +412,8 @@ inline ContactSolver::Kind ContactSolver::kindOf(const btSolverBody& s) {
                    ((bits(s.m_externalForceImpulse) & magnitude) > limit) |
                    ((bits(s.m_externalTorqueImpulse) & magnitude) > limit) | ((bits(inertia[0]) & magnitude) > limit) |
                    ((bits(inertia[1]) & magnitude) > limit) | ((bits(inertia[2]) & magnitude) > limit);
-  const Bits half = bad | __builtin_shufflevector(bad, bad, 2, 3, 0, 1);
-  const int32_t any = half[0] | half[1];
   const btScalar invMass = rb->getInvMass();
-  if (any != 0 || rb->isKinematicObject() || !(invMass != 0 && std::isfinite(invMass))) return Kind::Other;
+  if (lanes::any(bad) || rb->isKinematicObject() || !(invMass != 0 && std::isfinite(invMass))) return Kind::Other;
   return Kind::Unturning;
 }
 
@@ -500,8 +492,8 @@ bool ContactSolver::convertOwn(btPersistentManifold* manifold, int idA, int idB,
   // Bodies of one mass on the floor share their jacobians: the last ones are
   // kept with what they were made of (the same bits give the same bits).
   Jacobians& jac = jacobians_;
-  if (!(jac.valid && sameScalar(jac.denoms, denoms) && sameScalar(jac.relaxation, relaxation) &&
-        sameScalar(jac.cfm, defaultCfm))) {
+  if (!(jac.valid && sameBits(jac.denoms, denoms) && sameBits(jac.relaxation, relaxation) &&
+        sameBits(jac.cfm, defaultCfm))) {
     jac.denoms = denoms;
     jac.relaxation = relaxation;
     jac.cfm = defaultCfm;
@@ -667,7 +659,7 @@ bool ContactSolver::convertOwn(btPersistentManifold* manifold, int idA, int idB,
       } else {
         // btPlaneSpace1 sets three floats of each, the same for the same
         // normal; the direction's fourth is 0 like the difference's above.
-        if (!(planeValid_ && sameNormal(normal, planeNormal_))) {
+        if (!(planeValid_ && sameBits(normal, planeNormal_))) {
           planeNormal_ = normal;
           btPlaneSpace1(normal, planeP_, planeQ_);
           planeValid_ = true;
@@ -812,7 +804,7 @@ void ContactSolver::plainPoints(btPersistentManifold* manifold, int id, const bt
         d1 *= scale;
         d2 *= scale;
       } else {
-        if (!(planeValid_ && sameNormal(cp.m_normalWorldOnB, planeNormal_))) {
+        if (!(planeValid_ && sameBits(cp.m_normalWorldOnB, planeNormal_))) {
           planeNormal_ = cp.m_normalWorldOnB;
           btPlaneSpace1(cp.m_normalWorldOnB, planeP_, planeQ_);
           planeValid_ = true;
@@ -955,7 +947,7 @@ btScalar ContactSolver::iterate(int iteration, const btContactSolverInfo& info) 
 bool ContactSolver::allFinite() const {
   // The exponent bits of the first three floats of both velocities: all
   // ones is an infinity or a NaN.
-  using Bits = int32_t __attribute__((vector_size(16)));
+  using lanes::Bits;
   const int32_t e = 0x7f800000;
   // The fourth lane is masked out and compared with 1: never all ones.
   const Bits exponent = {e, e, e, 0}, allOnes = {e, e, e, 1};
@@ -963,13 +955,10 @@ bool ContactSolver::allFinite() const {
   for (int i = 0; i < m_tmpSolverBodyPool.size(); ++i) {
     const btSolverBody& s = m_tmpSolverBodyPool[i];
     if (!s.m_originalBody) continue;
-    Bits delta, push;
-    std::memcpy(&delta, &s.getDeltaLinearVelocity(), 16);
-    std::memcpy(&push, &s.getPushVelocity(), 16);
+    const Bits delta = lanes::bits(s.getDeltaLinearVelocity()), push = lanes::bits(s.getPushVelocity());
     over |= ((delta & exponent) == allOnes) | ((push & exponent) == allOnes);
   }
-  const Bits half = over | __builtin_shufflevector(over, over, 2, 3, 0, 1);
-  return (half[0] | half[1]) == 0;
+  return !lanes::any(over);
 }
 
 void ContactSolver::finish(const btContactSolverInfo& info) {
@@ -986,7 +975,7 @@ void ContactSolver::finish(const btContactSolverInfo& info) {
   // writeBackBodies, with the pool's entry and its body at hand, and the
   // body's own transform in place of the solver body's copy of it.
   const bool split = info.m_splitImpulse;
-  using Bits = int32_t __attribute__((vector_size(16)));
+  using lanes::Bits;
   const int32_t m = 0x7fffffff;
   const Bits magnitude = {m, m, m, 0};
   btSolverBody* solverBodies = m_tmpSolverBodyPool.size() ? &m_tmpSolverBodyPool[0] : nullptr;
@@ -1001,12 +990,8 @@ void ContactSolver::finish(const btContactSolverInfo& info) {
     if (split) {
       // writebackVelocityAndTransform's test that a push or turn velocity
       // float is != 0: its bits without the sign are not zero (a NaN's neither).
-      Bits push, turn;
-      std::memcpy(&push, &s.internalGetPushVelocity(), 16);
-      std::memcpy(&turn, &s.internalGetTurnVelocity(), 16);
-      const Bits any = (push | turn) & magnitude;
-      const Bits half = any | __builtin_shufflevector(any, any, 2, 3, 0, 1);
-      if ((half[0] | half[1]) != 0) {
+      if (lanes::any((lanes::bits(s.internalGetPushVelocity()) | lanes::bits(s.internalGetTurnVelocity())) &
+                     magnitude)) {
         btTransformUtil::integrateTransform(body->getWorldTransform(), s.internalGetPushVelocity(),
                                             s.internalGetTurnVelocity() * info.m_splitImpulseTurnErp, info.m_timeStep,
                                             moved);
