@@ -162,46 +162,12 @@ inline bool unturnedBoxContact(btManifoldResult& out, btPersistentManifold& m,
     const F3 diffA = f3(pt.m_localPointA) - localA;
     if (!(dot(diffA, diffA) < breaking * breaking)) return false;
 
-    // Bullet's default combiners.
-    const btScalar friction = manifold_points::clampFriction(ob0->getFriction() * ob1->getFriction());
-    const btScalar restitution = ob0->getRestitution() * ob1->getRestitution();
-    const btScalar rolling = manifold_points::clampFriction(ob0->getRollingFriction() * ob1->getFriction() +
-                                                            ob1->getRollingFriction() * ob0->getFriction());
-    const btScalar spinning = manifold_points::clampFriction(ob0->getSpinningFriction() * ob1->getFriction() +
-                                                             ob1->getSpinningFriction() * ob0->getFriction());
-    const bool stiff =
-        (ob0->getCollisionFlags() | ob1->getCollisionFlags()) & btCollisionObject::CF_HAS_CONTACT_STIFFNESS_DAMPING;
-    btVector3 normalV(normal.x(), normal.y(), normal.z());
+    // Anchors took the general path above: the mix's flags are the stiffness's alone.
+    const manifold_points::Mix mix = manifold_points::mixOf(ob0, ob1);
+    const btVector3 normalV(normal.x(), normal.y(), normal.z());
     directions.of(normalV, pt.m_lateralFrictionDir1, pt.m_lateralFrictionDir2);
-    const int p0 = out.*manifold_points::ResultIds::partId0, p1 = out.*manifold_points::ResultIds::partId1;
-    const int i0 = out.*manifold_points::ResultIds::index0, i1 = out.*manifold_points::ResultIds::index1;
-    // btPersistentManifold::replaceContactPoint: the user data, impulses,
-    // last right-hand side and lifetime kept.
-    store(pt.m_localPointA, localA);
-    store(pt.m_localPointB, localB);
-    store(pt.m_positionWorldOnA, pointA);
-    store(pt.m_positionWorldOnB, point);
-    pt.m_normalWorldOnB = normalV;
-    pt.m_distance1 = depth;
-    pt.m_combinedFriction = friction;
-    pt.m_combinedRollingFriction = rolling;
-    pt.m_combinedSpinningFriction = spinning;
-    pt.m_combinedRestitution = restitution;
-    pt.m_partId0 = isSwapped ? p1 : p0;
-    pt.m_partId1 = isSwapped ? p0 : p1;
-    pt.m_index0 = isSwapped ? i1 : i0;
-    pt.m_index1 = isSwapped ? i0 : i1;
-    pt.m_contactPointFlags = stiff ? BT_CONTACT_FLAG_CONTACT_STIFFNESS_DAMPING : 0;
-    pt.m_contactMotion1 = 0;
-    pt.m_contactMotion2 = 0;
-    pt.m_contactCFM = 0;
-    pt.m_contactERP = 0;
-    // Stiffness and damping share their places with the CFM and ERP.
-    if (stiff) {
-      pt.m_combinedContactDamping1 = btManifoldResult::calculateCombinedContactDamping(ob0, ob1);
-      pt.m_combinedContactStiffness1 = btManifoldResult::calculateCombinedContactStiffness(ob0, ob1);
-    }
-    pt.m_frictionCFM = 0;
+    manifold_points::setFields(pt, out, isSwapped, lanes::vector3(localA.v), lanes::vector3(localB.v),
+                               lanes::vector3(pointA.v), lanes::vector3(point.v), normalV, depth, mix);
   }
 
   // btPersistentManifold::refreshContactPoints of the one point.

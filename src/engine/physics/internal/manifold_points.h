@@ -92,6 +92,67 @@ inline btScalar clampFriction(btScalar friction) {
   return friction;
 }
 
+// What Bullet's default combiners make of two objects' materials for a new
+// point, with the stiffness and damping when either object asks for them.
+struct Mix {
+  btScalar friction, restitution, rolling, spinning;
+  int flags = 0;  // BT_CONTACT_FLAG_CONTACT_STIFFNESS_DAMPING, BT_CONTACT_FLAG_FRICTION_ANCHOR
+  btScalar damping1 = 0, stiffness1 = 0;
+};
+inline Mix mixOf(const btCollisionObject* ob0, const btCollisionObject* ob1) {
+  Mix m;
+  m.friction = clampFriction(ob0->getFriction() * ob1->getFriction());
+  m.restitution = ob0->getRestitution() * ob1->getRestitution();
+  m.rolling =
+      clampFriction(ob0->getRollingFriction() * ob1->getFriction() + ob1->getRollingFriction() * ob0->getFriction());
+  m.spinning =
+      clampFriction(ob0->getSpinningFriction() * ob1->getFriction() + ob1->getSpinningFriction() * ob0->getFriction());
+  const int both = ob0->getCollisionFlags() | ob1->getCollisionFlags();
+  if (both & btCollisionObject::CF_HAS_CONTACT_STIFFNESS_DAMPING) {
+    m.damping1 = btManifoldResult::calculateCombinedContactDamping(ob0, ob1);
+    m.stiffness1 = btManifoldResult::calculateCombinedContactStiffness(ob0, ob1);
+    m.flags |= BT_CONTACT_FLAG_CONTACT_STIFFNESS_DAMPING;
+  }
+  if (both & btCollisionObject::CF_HAS_FRICTION_ANCHOR) m.flags |= BT_CONTACT_FLAG_FRICTION_ANCHOR;
+  return m;
+}
+
+// The fields addContactPoint gives the point it makes for `out`, but the
+// friction directions (the caller's): set on a new point, or on the point
+// it replaces in place (btPersistentManifold::replaceContactPoint, which
+// keeps the user data, impulses, last right-hand side and lifetime).
+inline void setFields(btManifoldPoint& pt, const btManifoldResult& out, bool isSwapped, const btVector3& localA,
+                      const btVector3& localB, const btVector3& pointA, const btVector3& pointB,
+                      const btVector3& normalOnB, btScalar depth, const Mix& mix) {
+  const int p0 = out.*ResultIds::partId0, p1 = out.*ResultIds::partId1;
+  const int i0 = out.*ResultIds::index0, i1 = out.*ResultIds::index1;
+  pt.m_localPointA = localA;
+  pt.m_localPointB = localB;
+  pt.m_positionWorldOnA = pointA;
+  pt.m_positionWorldOnB = pointB;
+  pt.m_normalWorldOnB = normalOnB;
+  pt.m_distance1 = depth;
+  pt.m_combinedFriction = mix.friction;
+  pt.m_combinedRollingFriction = mix.rolling;
+  pt.m_combinedSpinningFriction = mix.spinning;
+  pt.m_combinedRestitution = mix.restitution;
+  pt.m_partId0 = isSwapped ? p1 : p0;
+  pt.m_partId1 = isSwapped ? p0 : p1;
+  pt.m_index0 = isSwapped ? i1 : i0;
+  pt.m_index1 = isSwapped ? i0 : i1;
+  pt.m_contactPointFlags = mix.flags;
+  pt.m_contactMotion1 = 0;
+  pt.m_contactMotion2 = 0;
+  pt.m_contactCFM = 0;
+  pt.m_contactERP = 0;
+  // Stiffness and damping share their places with the CFM and ERP.
+  if (mix.flags & BT_CONTACT_FLAG_CONTACT_STIFFNESS_DAMPING) {
+    pt.m_combinedContactDamping1 = mix.damping1;
+    pt.m_combinedContactStiffness1 = mix.stiffness1;
+  }
+  pt.m_frictionCFM = 0;
+}
+
 // btManifoldResult::addContactPoint for `out` (direct(out)) and its manifold
 // `m`, whose contact breaking threshold is `breaking`.
 inline void add(btManifoldResult& out, btPersistentManifold& m, btScalar breaking, FrictionDirections& directions,
@@ -123,47 +184,16 @@ inline void add(btManifoldResult& out, btPersistentManifold& m, btScalar breakin
     }
   }
 
-  // Bullet's default combiners.
-  const btScalar friction = clampFriction(ob0->getFriction() * ob1->getFriction());
-  const btScalar restitution = ob0->getRestitution() * ob1->getRestitution();
-  const btScalar rolling =
-      clampFriction(ob0->getRollingFriction() * ob1->getFriction() + ob1->getRollingFriction() * ob0->getFriction());
-  const btScalar spinning =
-      clampFriction(ob0->getSpinningFriction() * ob1->getFriction() + ob1->getSpinningFriction() * ob0->getFriction());
-  int flags = 0;
-  btScalar damping1 = 0, stiffness1 = 0;
-  const int both = ob0->getCollisionFlags() | ob1->getCollisionFlags();
-  if (both & btCollisionObject::CF_HAS_CONTACT_STIFFNESS_DAMPING) {
-    damping1 = btManifoldResult::calculateCombinedContactDamping(ob0, ob1);
-    stiffness1 = btManifoldResult::calculateCombinedContactStiffness(ob0, ob1);
-    flags |= BT_CONTACT_FLAG_CONTACT_STIFFNESS_DAMPING;
-  }
-  if (both & btCollisionObject::CF_HAS_FRICTION_ANCHOR) flags |= BT_CONTACT_FLAG_FRICTION_ANCHOR;
+  const Mix mix = mixOf(ob0, ob1);
   btVector3 dir1, dir2;
   directions.of(normalOnBInWorld, dir1, dir2);
-  const int p0 = out.*ResultIds::partId0, p1 = out.*ResultIds::partId1;
-  const int i0 = out.*ResultIds::index0, i1 = out.*ResultIds::index1;
 
   // A new point, or one replacing an anchor that may stay: Bullet's own way.
-  if (insertIndex < 0 || (flags & BT_CONTACT_FLAG_FRICTION_ANCHOR)) {
+  if (insertIndex < 0 || (mix.flags & BT_CONTACT_FLAG_FRICTION_ANCHOR)) {
     btManifoldPoint newPt(localA, localB, normalOnBInWorld, depth);
-    newPt.m_positionWorldOnA = pointA;
-    newPt.m_positionWorldOnB = pointInWorld;
-    newPt.m_combinedFriction = friction;
-    newPt.m_combinedRestitution = restitution;
-    newPt.m_combinedRollingFriction = rolling;
-    newPt.m_combinedSpinningFriction = spinning;
-    if (flags & BT_CONTACT_FLAG_CONTACT_STIFFNESS_DAMPING) {
-      newPt.m_combinedContactDamping1 = damping1;
-      newPt.m_combinedContactStiffness1 = stiffness1;
-    }
-    newPt.m_contactPointFlags = flags;
+    setFields(newPt, out, isSwapped, localA, localB, pointA, pointInWorld, normalOnBInWorld, depth, mix);
     newPt.m_lateralFrictionDir1 = dir1;
     newPt.m_lateralFrictionDir2 = dir2;
-    newPt.m_partId0 = isSwapped ? p1 : p0;
-    newPt.m_partId1 = isSwapped ? p0 : p1;
-    newPt.m_index0 = isSwapped ? i1 : i0;
-    newPt.m_index1 = isSwapped ? i0 : i1;
     if (insertIndex >= 0)
       m.replaceContactPoint(newPt, insertIndex);
     else
@@ -171,33 +201,9 @@ inline void add(btManifoldResult& out, btPersistentManifold& m, btScalar breakin
     return;
   }
 
-  // btPersistentManifold::replaceContactPoint: every field the new point's,
-  // but the user data, impulses, last right-hand side and lifetime kept.
+  // Replaced in place: no copy of the point.
   btManifoldPoint& pt = m.getContactPoint(insertIndex);
-  pt.m_localPointA = localA;
-  pt.m_localPointB = localB;
-  pt.m_positionWorldOnA = pointA;
-  pt.m_positionWorldOnB = pointInWorld;
-  pt.m_normalWorldOnB = normalOnBInWorld;
-  pt.m_distance1 = depth;
-  pt.m_combinedFriction = friction;
-  pt.m_combinedRollingFriction = rolling;
-  pt.m_combinedSpinningFriction = spinning;
-  pt.m_combinedRestitution = restitution;
-  pt.m_partId0 = isSwapped ? p1 : p0;
-  pt.m_partId1 = isSwapped ? p0 : p1;
-  pt.m_index0 = isSwapped ? i1 : i0;
-  pt.m_index1 = isSwapped ? i0 : i1;
-  pt.m_contactPointFlags = flags;
-  pt.m_contactMotion1 = 0;
-  pt.m_contactMotion2 = 0;
-  pt.m_contactCFM = 0;
-  pt.m_contactERP = 0;
-  if (flags & BT_CONTACT_FLAG_CONTACT_STIFFNESS_DAMPING) {
-    pt.m_combinedContactDamping1 = damping1;
-    pt.m_combinedContactStiffness1 = stiffness1;
-  }
-  pt.m_frictionCFM = 0;
+  setFields(pt, out, isSwapped, localA, localB, pointA, pointInWorld, normalOnBInWorld, depth, mix);
   pt.m_lateralFrictionDir1 = dir1;
   pt.m_lateralFrictionDir2 = dir2;
 }
